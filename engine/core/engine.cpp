@@ -1,0 +1,456 @@
+#include "engine/core/engine.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+
+namespace engine {
+
+namespace {
+Engine* g_current = nullptr;
+}
+
+Engine::Engine() {
+  g_current = this;
+  for (auto& l : lists_) l.reserve(1024);
+  pendingStart_.reserve(256);
+  destroyQueue_.reserve(256);
+}
+
+Engine::~Engine() {
+  // The process is ending: objects get their disable and destroy callbacks, then routines die.
+  for (auto& go : objects_)
+    if (go && !go->transform().parent()) Destroy(go.get());
+  ProcessDestroyQueue();
+  routines_.StopAll();
+  objects_.clear();
+  if (g_current == this) g_current = nullptr;
+}
+
+Engine& Engine::Current() { return *g_current; }
+Engine* Engine::TryCurrent() { return g_current; }
+
+// --- Objects -------------------------------------------------------------------------------------------
+
+GameObject* Engine::CreateGameObject(std::string name, Transform* parent) {
+  auto go = std::make_unique<GameObject>(this, std::move(name));
+  GameObject* raw = go.get();
+  raw->scene_ = activeScene_.get();
+  raw->objectIndex_ = objects_.size();
+  objects_.push_back(std::move(go));
+  if (parent) {
+    raw->transform_.parent_ = parent;
+    parent->children_.push_back(&raw->transform_);
+  }
+  raw->activeInHierarchy_ = !parent || parent->gameObject()->activeInHierarchy_;
+  if (buildDepth_ > 0) {
+    raw->building_ = true;
+    buildPending_.push_back(raw->handle());
+  }
+  return raw;
+}
+
+void Engine::OnAttached(Component* c) {
+  for (int k = 0; k < 3; ++k) {
+    if (c->callbacks_ & (1 << k)) {
+      c->listIndex_[k] = static_cast<uint32_t>(lists_[k].size());
+      lists_[k].push_back(c);
+    }
+  }
+  GameObject* go = c->owner_;
+  if (buildDepth_ > 0) {
+    if (!go->building_) {
+      // A component added to an existing object inside a build waits for the build like the rest.
+      go->building_ = true;
+      buildPending_.push_back(go->handle());
+    }
+    return;
+  }
+  if (go->activeInHierarchy_ && !go->building_) AwakeAndEnable(c);
+}
+
+void Engine::AwakeAndEnable(Component* c) {
+  if (c->destroying_) return;
+  if (!c->awoken_) {
+    c->awoken_ = true;
+    c->Awake();
+  }
+  if (c->enabled_ && !c->enableCalled_ && c->owner_->activeInHierarchy_ && !c->destroying_) EnableCallbacks(c);
+}
+
+void Engine::EnableCallbacks(Component* c) {
+  if (c->enableCalled_) return;
+  c->enableCalled_ = true;
+  c->OnEnable();
+  if (!c->started_) pendingStart_.push_back(c->handle());
+}
+
+void Engine::DisableCallbacks(Component* c) {
+  if (!c->enableCalled_) return;
+  c->enableCalled_ = false;
+  c->OnDisable();
+}
+
+void Engine::ActivateSubtree(GameObject* go) {
+  go->activeInHierarchy_ = true;
+  if (!go->building_) {
+    // Index loop: Awake may add components.
+    for (size_t i = 0; i < go->components_.size(); ++i) {
+      AwakeAndEnable(go->components_[i].get());
+      if (!go->activeInHierarchy_) return;  // a callback deactivated it again
+    }
+  }
+  for (size_t i = 0; i < go->transform_.children_.size(); ++i) {
+    GameObject* child = go->transform_.children_[i]->owner_;
+    if (child->activeSelf_ && !child->activeInHierarchy_) ActivateSubtree(child);
+  }
+}
+
+void Engine::DeactivateSubtree(GameObject* go) {
+  go->activeInHierarchy_ = false;
+  for (size_t i = 0; i < go->components_.size(); ++i) {
+    Component* c = go->components_[i].get();
+    DisableCallbacks(c);
+    routines_.StopAllOwnedBy(c);
+  }
+  for (size_t i = 0; i < go->transform_.children_.size(); ++i) {
+    GameObject* child = go->transform_.children_[i]->owner_;
+    if (child->activeInHierarchy_) DeactivateSubtree(child);
+  }
+}
+
+void Engine::MarkDestroying(GameObject* go) {
+  go->destroying_ = true;
+  for (Transform* c : go->transform_.children_) MarkDestroying(c->owner_);
+}
+
+void Engine::Destroy(GameObject* go) {
+  if (!go || go->destroying_) return;
+  MarkDestroying(go);
+  destroyQueue_.push_back(go->handle());
+}
+
+void Engine::Destroy(Component* c) {
+  if (!c || c->destroying_) return;
+  c->destroying_ = true;
+  destroyQueue_.push_back(c->handle());
+}
+
+void Engine::DontDestroyOnLoad(GameObject* go) {
+  if (!go) return;
+  GameObject* root = go->transform_.root()->owner_;
+  root->dontDestroyOnLoad_ = true;
+  root->scene_ = nullptr;
+}
+
+GameObject* Engine::Find(std::string_view name) const {
+  for (auto& go : objects_)
+    if (go && go->activeInHierarchy_ && !go->destroying_ && go->name_ == name) return go.get();
+  return nullptr;
+}
+
+void Engine::BeginBuild() { ++buildDepth_; }
+
+void Engine::EndBuild() {
+  if (buildDepth_ == 0 || --buildDepth_ > 0) return;
+  std::vector<Handle> built;
+  built.swap(buildPending_);
+  for (Handle h : built)
+    if (auto* go = static_cast<GameObject*>(Object::Resolve(h))) go->building_ = false;
+  for (Handle h : built) {
+    auto* go = static_cast<GameObject*>(Object::Resolve(h));
+    if (!go || go->destroying_ || !go->activeInHierarchy_) continue;
+    for (size_t i = 0; i < go->components_.size(); ++i) AwakeAndEnable(go->components_[i].get());
+  }
+}
+
+void Engine::Unlist(Component* c) {
+  for (int k = 0; k < 3; ++k) {
+    if (c->listIndex_[k] != UINT32_MAX) {
+      lists_[k][c->listIndex_[k]] = nullptr;
+      c->listIndex_[k] = UINT32_MAX;
+      listsDirty_ = true;
+    }
+  }
+}
+
+void Engine::DestroyComponentNow(Component* c) {
+  DisableCallbacks(c);
+  if (c->awoken_) c->OnDestroy();
+  routines_.StopAllOwnedBy(c);
+  Unlist(c);
+  GameObject* go = c->owner_;
+  auto it = std::find_if(go->components_.begin(), go->components_.end(),
+                         [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+  if (it != go->components_.end()) go->components_.erase(it);
+}
+
+namespace {
+void CollectSubtree(GameObject* go, std::vector<GameObject*>& out) {
+  out.push_back(go);
+  for (Transform* c : go->transform().children()) CollectSubtree(c->gameObject(), out);
+}
+}  // namespace
+
+void Engine::DestroyNow(GameObject* go) {
+  if (go->activeInHierarchy_) DeactivateSubtree(go);
+  std::vector<GameObject*> subtree;
+  CollectSubtree(go, subtree);
+  for (GameObject* o : subtree)
+    for (size_t i = 0; i < o->components_.size(); ++i) {
+      Component* c = o->components_[i].get();
+      if (c->awoken_ && !c->destroying_) {
+        c->destroying_ = true;
+        c->OnDestroy();
+      }
+      c->destroying_ = true;
+      routines_.StopAllOwnedBy(c);
+    }
+  if (Transform* p = go->transform_.parent_) {
+    auto& ch = p->children_;
+    ch.erase(std::find(ch.begin(), ch.end(), &go->transform_));
+    go->transform_.parent_ = nullptr;
+  }
+  // Children first, so that no freed object is ever reachable from a live one.
+  for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+    GameObject* o = *it;
+    for (auto& c : o->components_) Unlist(c.get());
+    o->transform_.children_.clear();
+    objects_[o->objectIndex_].reset();
+    objectsDirty_ = true;
+  }
+}
+
+void Engine::ProcessDestroyQueue() {
+  if (destroyQueue_.empty()) {
+    CompactLists();
+    return;
+  }
+  std::vector<Handle> batch;
+  while (!destroyQueue_.empty()) {
+    batch.clear();
+    batch.swap(destroyQueue_);
+    for (Handle h : batch) {
+      Object* o = Object::Resolve(h);
+      if (!o) continue;
+      if (auto* go = dynamic_cast<GameObject*>(o))
+        DestroyNow(go);
+      else if (auto* c = dynamic_cast<Component*>(o))
+        DestroyComponentNow(c);
+    }
+    // Keep the batch's capacity for the queue so steady frames do not allocate.
+    batch.clear();
+    if (destroyQueue_.empty()) destroyQueue_.swap(batch);
+  }
+  destroyQueue_.clear();
+  CompactLists();
+}
+
+void Engine::CompactLists() {
+  if (listsDirty_) {
+    for (int k = 0; k < 3; ++k) {
+      auto& l = lists_[k];
+      size_t w = 0;
+      for (size_t r = 0; r < l.size(); ++r) {
+        if (!l[r]) continue;
+        l[r]->listIndex_[k] = static_cast<uint32_t>(w);
+        l[w++] = l[r];
+      }
+      l.resize(w);
+    }
+    listsDirty_ = false;
+  }
+  if (objectsDirty_) {
+    size_t w = 0;
+    for (size_t r = 0; r < objects_.size(); ++r) {
+      if (!objects_[r]) continue;
+      objects_[r]->objectIndex_ = w;
+      if (w != r) objects_[w] = std::move(objects_[r]);
+      ++w;
+    }
+    objects_.resize(w);
+    objectsDirty_ = false;
+  }
+}
+
+// --- Scenes and prefabs --------------------------------------------------------------------------------
+
+void Engine::RegisterScene(int buildIndex, std::string name, SceneBuilder build) {
+  scenes_[buildIndex] = SceneEntry{std::move(name), std::move(build)};
+}
+
+std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(int buildIndex) {
+  if (!scenes_.count(buildIndex)) {
+    Log("Scene with build index " + std::to_string(buildIndex) + " is not in the build");
+    return nullptr;
+  }
+  auto op = std::make_shared<AsyncOperation>();
+  pendingLoads_.push_back({buildIndex, op});
+  return op;
+}
+
+void Engine::FinishSceneLoad() {
+  if (pendingLoads_.empty()) return;
+  std::vector<PendingLoad> loads;
+  loads.swap(pendingLoads_);
+  for (auto& load : loads) {
+    for (auto& go : objects_)
+      if (go && !go->transform_.parent_ && !go->dontDestroyOnLoad_) Destroy(go.get());
+    ProcessDestroyQueue();
+    auto scene = std::make_unique<Scene>();
+    scene->buildIndex_ = load.index;
+    scene->name_ = scenes_[load.index].name;
+    activeScene_ = std::move(scene);
+    BeginBuild();
+    scenes_[load.index].build(*this);
+    EndBuild();
+    activeScene_->loaded_ = true;
+    load.op->done_ = true;
+  }
+}
+
+void Engine::RegisterPrefab(std::string path, PrefabBuilder build) { prefabs_[std::move(path)] = std::move(build); }
+
+bool Engine::HasPrefab(std::string_view path) const { return prefabs_.find(path) != prefabs_.end(); }
+
+GameObject* Engine::Instantiate(std::string_view path, Transform* parent) {
+  auto it = prefabs_.find(path);
+  if (it == prefabs_.end()) {
+    Log("No prefab at \"" + std::string(path) + "\"");
+    return nullptr;
+  }
+  BeginBuild();
+  GameObject* root = it->second(*this);
+  if (root && parent) root->transform().SetParent(parent, false);
+  EndBuild();
+  return root;
+}
+
+GameObject* Engine::Instantiate(std::string_view path, const Vector3& position, const Quaternion& rotation,
+                                Transform* parent) {
+  auto it = prefabs_.find(path);
+  if (it == prefabs_.end()) {
+    Log("No prefab at \"" + std::string(path) + "\"");
+    return nullptr;
+  }
+  BeginBuild();
+  GameObject* root = it->second(*this);
+  if (root) {
+    if (parent) root->transform().SetParent(parent, false);
+    root->transform().SetPositionAndRotation(position, rotation);
+  }
+  EndBuild();
+  return root;
+}
+
+// --- Frame ---------------------------------------------------------------------------------------------
+
+void Engine::AddSystem(System* s) {
+  if (std::find(systems_.begin(), systems_.end(), s) == systems_.end()) systems_.push_back(s);
+}
+
+void Engine::RemoveSystem(System* s) {
+  auto it = std::find(systems_.begin(), systems_.end(), s);
+  if (it != systems_.end()) *it = nullptr;  // compacted after the frame; safe while iterating
+}
+
+void Engine::SetApplicationPaused(bool paused) {
+  for (size_t i = 0; i < objects_.size(); ++i) {
+    GameObject* go = objects_[i].get();
+    if (!go || !go->activeInHierarchy_) continue;
+    for (size_t k = 0; k < go->components_.size(); ++k)
+      if (go->components_[k]->awoken_) go->components_[k]->OnApplicationPause(paused);
+  }
+  for (size_t i = 0; i < systems_.size(); ++i)
+    if (systems_[i]) systems_[i]->OnApplicationPause(paused);
+}
+
+void Engine::RunPendingStarts() {
+  // Index loop: Start may create components that join this same pass.
+  size_t w = 0;
+  for (size_t i = 0; i < pendingStart_.size(); ++i) {
+    Handle h = pendingStart_[i];
+    auto* c = static_cast<Component*>(Object::Resolve(h));
+    if (!c || c->started_) continue;
+    if (!c->isActiveAndEnabled() || !c->awoken_) continue;  // re-queued by its next OnEnable
+    c->started_ = true;
+    c->Start();
+  }
+  (void)w;
+  pendingStart_.clear();
+}
+
+void Engine::RunList(int which) {
+  auto& l = lists_[which];
+  const size_t n = l.size();  // components added during the walk start next frame anyway
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = l[i];
+    if (!c || !c->started_ || !c->enabled_ || c->destroying_ || !c->owner_->activeInHierarchy_) continue;
+    switch (which) {
+      case 0: c->Update(); break;
+      case 1: c->FixedUpdate(); break;
+      default: c->LateUpdate(); break;
+    }
+  }
+}
+
+void Engine::Tick(float rawDelta) {
+  TimeState& t = time_;
+  ++t.frameCount;
+  t.unscaledDeltaTime = std::min(std::max(rawDelta, 0.f), t.maximumDeltaTime);
+  t.deltaTime = t.unscaledDeltaTime * t.timeScale;
+  t.time += t.deltaTime;
+  t.unscaledTime += t.unscaledDeltaTime;
+  routines_.SetClock(t.frameCount, t.time, t.unscaledTime);
+
+  FinishSceneLoad();
+  for (size_t i = 0; i < systems_.size(); ++i)
+    if (systems_[i]) systems_[i]->OnInput();
+
+  while (t.fixedTime + t.fixedDeltaTime <= t.time + 1e-7) {
+    t.fixedTime += t.fixedDeltaTime;
+    t.inFixedStep = true;
+    RunPendingStarts();
+    RunList(1);
+    for (size_t i = 0; i < systems_.size(); ++i)
+      if (systems_[i]) systems_[i]->OnFixedStep();
+    t.inFixedStep = false;
+  }
+
+  RunPendingStarts();
+  RunList(0);
+  routines_.Step(t.frameCount, t.time, t.unscaledTime);
+  for (size_t i = 0; i < systems_.size(); ++i)
+    if (systems_[i]) systems_[i]->OnAfterUpdate();
+  RunList(2);
+  for (size_t i = 0; i < systems_.size(); ++i)
+    if (systems_[i]) systems_[i]->OnAfterLateUpdate();
+
+  ProcessDestroyQueue();
+  for (size_t i = 0; i < systems_.size(); ++i)
+    if (systems_[i]) systems_[i]->OnEndOfFrame();
+  std::erase(systems_, nullptr);
+}
+
+// --- Time ----------------------------------------------------------------------------------------------
+
+TimeState& Time::state() { return Engine::Current().time(); }
+float Time::deltaTime() {
+  const TimeState& s = state();
+  return s.inFixedStep ? s.fixedDeltaTime : s.deltaTime;
+}
+float Time::unscaledDeltaTime() { return state().unscaledDeltaTime; }
+float Time::fixedDeltaTime() { return state().fixedDeltaTime; }
+float Time::time() {
+  const TimeState& s = state();
+  return static_cast<float>(s.inFixedStep ? s.fixedTime : s.time);
+}
+double Time::timeAsDouble() { return state().time; }
+float Time::unscaledTime() { return static_cast<float>(state().unscaledTime); }
+double Time::unscaledTimeAsDouble() { return state().unscaledTime; }
+float Time::realtimeSinceStartup() { return static_cast<float>(state().realtimeSinceStartup); }
+float Time::timeScale() { return state().timeScale; }
+void Time::SetTimeScale(float scale) { state().timeScale = std::max(0.f, scale); }
+int64_t Time::frameCount() { return state().frameCount; }
+
+}  // namespace engine

@@ -1,0 +1,168 @@
+#pragma once
+// The Engine owns the objects of the running game and drives the one frame loop:
+//   scene load completion -> input systems -> fixed steps (Start, FixedUpdate, physics/triggers) ->
+//   Start, Update -> routine steps and per-frame streams -> LateUpdate and late streams ->
+//   deferred destruction (OnDisable, OnDestroy, then memory) -> end-of-frame systems -> (render, by app)
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/core/routine.h"
+#include "engine/core/time.h"
+
+namespace engine {
+
+// Engine-side modules that join the frame at fixed points (physics, UI events, reactive streams, ...).
+class System {
+ public:
+  virtual ~System() = default;
+  virtual void OnInput() {}            // after the platform fed this frame's input
+  virtual void OnFixedStep() {}        // after FixedUpdate, once per fixed step
+  virtual void OnAfterUpdate() {}      // after the routine step: per-frame streams
+  virtual void OnAfterLateUpdate() {}  // per-late-frame streams
+  virtual void OnEndOfFrame() {}       // after deferred destruction
+  virtual void OnApplicationPause(bool /*paused*/) {}
+};
+
+class Scene {
+ public:
+  int buildIndex() const { return buildIndex_; }
+  const std::string& name() const { return name_; }
+  bool isLoaded() const { return loaded_; }
+
+ private:
+  friend class Engine;
+  int buildIndex_ = -1;
+  std::string name_;
+  bool loaded_ = false;
+};
+
+class AsyncOperation {
+ public:
+  bool isDone() const { return done_; }
+  float progress() const { return done_ ? 1.f : 0.f; }
+
+ private:
+  friend class Engine;
+  bool done_ = false;
+};
+
+class Engine {
+ public:
+  using SceneBuilder = std::function<void(Engine&)>;
+  // Builds a prefab's object tree and returns its root; runs inside a build scope.
+  using PrefabBuilder = std::function<GameObject*(Engine&)>;
+
+  Engine();
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static Engine& Current();
+  static Engine* TryCurrent();
+
+  // --- Objects ---
+  // Created in the active scene; awake and enabled at once unless inside a build scope or under an
+  // inactive parent.
+  GameObject* CreateGameObject(std::string name, Transform* parent = nullptr);
+  // Deferred to the end of the frame; children go with their parent.
+  void Destroy(GameObject* go);
+  void Destroy(Component* c);
+  void DontDestroyOnLoad(GameObject* go);
+  GameObject* Find(std::string_view name) const;  // first active object with that name
+  const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const {
+    for (auto& go : objects_)
+      if (go && !go->isDestroying() && (includeInactive || go->activeInHierarchy()))
+        if (T* t = go->GetComponent<T>()) return t;
+    return nullptr;
+  }
+  template <class T>
+  void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
+    for (auto& go : objects_)
+      if (go && !go->isDestroying() && (includeInactive || go->activeInHierarchy())) go->GetComponents<T>(out);
+  }
+
+  // Objects and components made between Begin and End get Awake/OnEnable only at the outermost End,
+  // after the builder has set their fields, as when a saved scene or prefab is loaded.
+  void BeginBuild();
+  void EndBuild();
+  bool building() const { return buildDepth_ > 0; }
+
+  // --- Scenes ---
+  void RegisterScene(int buildIndex, std::string name, SceneBuilder build);
+  int sceneCount() const { return static_cast<int>(scenes_.size()); }
+  // Completes at the start of a later frame; nullptr (and a log line) for an index not in the build.
+  std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex);
+  const Scene* activeScene() const { return activeScene_.get(); }
+
+  // --- Prefabs ---
+  void RegisterPrefab(std::string path, PrefabBuilder build);
+  bool HasPrefab(std::string_view path) const;
+  // nullptr (and a log line) when nothing is registered under the path.
+  GameObject* Instantiate(std::string_view path, Transform* parent = nullptr);
+  GameObject* Instantiate(std::string_view path, const Vector3& position, const Quaternion& rotation,
+                          Transform* parent = nullptr);
+
+  // --- Frame ---
+  void Tick(float deltaTime);
+  TimeState& time() { return time_; }
+  RoutineScheduler& routines() { return routines_; }
+  void AddSystem(System* s);
+  void RemoveSystem(System* s);
+  void SetApplicationPaused(bool paused);
+
+  // Lists the Engine walks each frame; exposed for the engine's own modules and benchmarks.
+  size_t updateCount() const { return lists_[0].size(); }
+
+ private:
+  friend class GameObject;
+  friend class Component;
+  void OnAttached(Component* c);
+  void AwakeAndEnable(Component* c);
+  void EnableCallbacks(Component* c);
+  void DisableCallbacks(Component* c);
+  void ActivateSubtree(GameObject* go);
+  void DeactivateSubtree(GameObject* go);
+  void RunPendingStarts();
+  void RunList(int which);
+  void ProcessDestroyQueue();
+  void DestroyNow(GameObject* go);
+  void DestroyComponentNow(Component* c);
+  void Unlist(Component* c);
+  void CompactLists();
+  void FinishSceneLoad();
+  void MarkDestroying(GameObject* go);
+
+  struct SceneEntry {
+    std::string name;
+    SceneBuilder build;
+  };
+  struct PendingLoad {
+    int index;
+    std::shared_ptr<AsyncOperation> op;
+  };
+
+  TimeState time_;
+  RoutineScheduler routines_;
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<Component*> lists_[3];  // update, fixed, late; null entries are compacted at frame end
+  bool listsDirty_ = false;
+  std::vector<Handle> pendingStart_;
+  std::vector<Handle> buildPending_;  // objects created inside the current build scope
+  int buildDepth_ = 0;
+  std::vector<Handle> destroyQueue_;   // objects and components, destroyed at the end of the frame
+  bool objectsDirty_ = false;
+  std::vector<System*> systems_;
+  std::map<int, SceneEntry> scenes_;
+  std::unique_ptr<Scene> activeScene_;
+  std::vector<PendingLoad> pendingLoads_;
+  std::map<std::string, PrefabBuilder, std::less<>> prefabs_;
+};
+
+}  // namespace engine

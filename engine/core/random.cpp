@@ -1,0 +1,48 @@
+#include "engine/core/random.h"
+
+namespace engine {
+
+uint64_t Random::state_[2] = {0x9E3779B97F4A7C15ull, 0xBF58476D1CE4E5B9ull};
+
+namespace {
+uint64_t SplitMix(uint64_t& x) {
+  uint64_t z = (x += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+}  // namespace
+
+void Random::InitState(uint64_t seed) {
+  uint64_t x = seed;
+  state_[0] = SplitMix(x);
+  state_[1] = SplitMix(x);
+  if (state_[0] == 0 && state_[1] == 0) state_[1] = 1;
+}
+
+uint32_t Random::NextUInt() {
+  // xorshift128+, upper bits.
+  uint64_t s1 = state_[0];
+  const uint64_t s0 = state_[1];
+  state_[0] = s0;
+  s1 ^= s1 << 23;
+  state_[1] = s1 ^ s0 ^ (s1 >> 17) ^ (s0 >> 26);
+  return static_cast<uint32_t>((state_[1] + s0) >> 32);
+}
+
+int Random::Range(int minInclusive, int maxExclusive) {
+  if (maxExclusive <= minInclusive) return minInclusive;
+  uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(maxExclusive) - minInclusive);
+  // Multiply-shift keeps the mapping identical on every platform.
+  uint64_t r = (static_cast<uint64_t>(NextUInt()) * span) >> 32;
+  return static_cast<int>(minInclusive + static_cast<int64_t>(r));
+}
+
+float Random::value() { return static_cast<float>(NextUInt() / 4294967295.0); }
+
+float Random::Range(float min, float max) {
+  float t = value();
+  return min + (max - min) * t;
+}
+
+}  // namespace engine

@@ -1,0 +1,102 @@
+#include "engine/input/input.h"
+
+namespace engine {
+
+Input& Input::Instance() {
+  static Input input;
+  return input;
+}
+
+void Input::BeginFrame() {
+  prevPointer_ = pointer_;
+  prevPointerPos_ = pointerPos_;
+  prevKeys_ = keys_;
+  for (auto& [name, b] : buttons_) b.prev = b.down;
+}
+
+void Input::SetPointer(bool down, const Vector2& p) {
+  // A press that starts this frame has no movement of its own.
+  if (down && !pointer_) prevPointerPos_ = p;
+  pointer_ = down;
+  pointerPos_ = p;
+}
+
+void Input::SetKey(Key key, bool down) {
+  if (key != Key::None && key != Key::Count) keys_[Idx(key)] = down;
+}
+
+void Input::SetVirtualAxis(std::string_view name, float value) {
+  auto it = axes_.find(name);
+  if (it == axes_.end())
+    axes_.emplace(std::string(name), std::clamp(value, -1.f, 1.f));
+  else
+    it->second = std::clamp(value, -1.f, 1.f);
+}
+
+void Input::SetVirtualButton(std::string_view name, bool down) {
+  auto it = buttons_.find(name);
+  if (it == buttons_.end())
+    buttons_.emplace(std::string(name), Button{down, false});
+  else
+    it->second.down = down;
+}
+
+void Input::SetScreenSize(int width, int height) {
+  screenW_ = width;
+  screenH_ = height;
+}
+
+void Input::Reset() {
+  pointer_ = prevPointer_ = false;
+  pointerPos_ = prevPointerPos_ = {0, 0};
+  keys_.fill(false);
+  prevKeys_.fill(false);
+  for (auto& [n, v] : axes_) v = 0;
+  for (auto& [n, b] : buttons_) b = {};
+}
+
+float Input::GetAxisRaw(std::string_view name) const {
+  auto k = [this](Key a) { return keys_[Idx(a)] ? 1.f : 0.f; };
+  float v = 0;
+  if (name == "Horizontal")
+    v = std::max(k(Key::D), k(Key::Right)) - std::max(k(Key::A), k(Key::Left));
+  else if (name == "Vertical")
+    v = std::max(k(Key::W), k(Key::Up)) - std::max(k(Key::S), k(Key::Down));
+  return v;
+}
+
+float Input::GetVirtualAxis(std::string_view name) const {
+  auto it = axes_.find(name);
+  return it == axes_.end() ? 0.f : it->second;
+}
+
+bool Input::GetVirtualButton(std::string_view name) const {
+  auto it = buttons_.find(name);
+  return it != buttons_.end() && it->second.down;
+}
+bool Input::GetVirtualButtonDown(std::string_view name) const {
+  auto it = buttons_.find(name);
+  return it != buttons_.end() && it->second.down && !it->second.prev;
+}
+bool Input::GetVirtualButtonUp(std::string_view name) const {
+  auto it = buttons_.find(name);
+  return it != buttons_.end() && !it->second.down && it->second.prev;
+}
+
+Key KeyFromName(std::string_view n) {
+  if (n.size() == 1) {
+    char c = n[0];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c >= 'A' && c <= 'Z') return static_cast<Key>(static_cast<int>(Key::A) + (c - 'A'));
+    if (c >= '0' && c <= '9') return static_cast<Key>(static_cast<int>(Key::Alpha0) + (c - '0'));
+  }
+  static const std::pair<std::string_view, Key> named[] = {
+      {"Left", Key::Left},     {"Right", Key::Right},   {"Up", Key::Up},         {"Down", Key::Down},
+      {"Space", Key::Space},   {"Escape", Key::Escape}, {"Return", Key::Return}, {"Enter", Key::Return},
+      {"Backspace", Key::Backspace}, {"Tab", Key::Tab}};
+  for (auto& [name, key] : named)
+    if (n == name) return key;
+  return Key::None;
+}
+
+}  // namespace engine
