@@ -252,7 +252,8 @@ class PreferenceStoreOpener {
                            std::to_string(kApplicationId) + "; PRAGMA user_version = " +
                            std::to_string(kSchemaVersion) + "; COMMIT;";
       if (!Exec(db, create.c_str(), &error)) {
-        Exec(db, "ROLLBACK", &error);
+        std::string ignored;
+        Exec(db, "ROLLBACK", &ignored);
         return Fail(std::move(a), Verdict::Unwritable, error);
       }
     } else {

@@ -16,7 +16,6 @@
 #include <limits>
 #include <map>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -81,6 +80,28 @@ std::string MakeTempDir() {
   return tmpl;
 }
 
+// "prefs.db.bad-YYYYMMDD-HHMMSS" with an optional "-N".
+bool IsMovedAsideName(std::string_view name) {
+  constexpr std::string_view kPrefix = "prefs.db.bad-";
+  if (name.substr(0, kPrefix.size()) != kPrefix) return false;
+  name.remove_prefix(kPrefix.size());
+  auto digits = [&](size_t n) {
+    if (name.size() < n) return false;
+    for (size_t i = 0; i < n; ++i) {
+      if (name[i] < '0' || name[i] > '9') return false;
+    }
+    name.remove_prefix(n);
+    return true;
+  };
+  if (!digits(8) || name.empty() || name[0] != '-') return false;
+  name.remove_prefix(1);
+  if (!digits(6)) return false;
+  if (name.empty()) return true;
+  if (name[0] != '-' || name.size() < 2) return false;
+  name.remove_prefix(1);
+  return digits(name.size());
+}
+
 std::string StampAt(std::time_t t) {
   std::tm local{};
   localtime_r(&t, &local);
@@ -112,11 +133,10 @@ class PreferenceStoreTest : public ::testing::Test {
 
   // Moved-aside store files (not their companions), sorted.
   std::vector<std::string> MovedAside() const {
-    static const std::regex kName(R"(prefs\.db\.bad-\d{8}-\d{6}(-\d+)?)");
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir_)) {
       std::string name = e.path().filename().string();
-      if (std::regex_match(name, kName)) names.push_back(name);
+      if (IsMovedAsideName(name)) names.push_back(name);
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -169,7 +189,7 @@ void ExpectHolds(const PreferenceStore& store, const Value& v) {
   ASSERT_TRUE(store.HasKey(v.key));
   ASSERT_EQ(store.TypeOf(v.key), v.type);
   switch (v.type) {
-    case PrefType::Int: EXPECT_EQ(store.GetInt(v.key, v.i + 1), v.i); break;
+    case PrefType::Int: EXPECT_EQ(store.GetInt(v.key, v.i ^ 1), v.i); break;
     case PrefType::Float: {
       float got = store.GetFloat(v.key, 123.f);
       if (std::isnan(v.f)) {
@@ -549,7 +569,8 @@ TEST_P(BadFileTest, IsMovedAsideWithOneNoticeAndAFreshStoreWorks) {
 INSTANTIATE_TEST_SUITE_P(
     Table, BadFileTest,
     ::testing::Values(
-        BadFile{"RandomBytes", [](PreferenceStoreTest&, const std::string& path) { WriteFile(path, RandomBytes(4096, 1)); },
+        BadFile{"RandomBytes",
+                [](PreferenceStoreTest&, const std::string& path) { WriteFile(path, RandomBytes(4096, 1)); },
                 "file is not a database"},
         BadFile{"RandomBytesWithCompanions",
                 [](PreferenceStoreTest&, const std::string& path) {
