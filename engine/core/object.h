@@ -307,6 +307,23 @@ class GameObject final : public Object {
   std::vector<std::unique_ptr<Component>> components_;
 };
 
+// A stored reference to a transform: empty once its object is destroyed.
+class TransformRef {
+ public:
+  TransformRef() = default;
+  TransformRef(std::nullptr_t) {}
+  TransformRef(Transform* t) : go_(t ? t->gameObject() : nullptr) {}
+  Transform* get() const {
+    GameObject* go = go_.get();
+    return go ? &go->transform() : nullptr;
+  }
+  Transform* operator->() const { return get(); }
+  explicit operator bool() const { return go_.get() != nullptr; }
+
+ private:
+  Ref<GameObject> go_;
+};
+
 template <class T>
 T* Component::GetComponent() const {
   return owner_->GetComponent<T>();

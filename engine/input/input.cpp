@@ -1,5 +1,7 @@
 #include "engine/input/input.h"
 
+#include "engine/core/screen.h"
+
 namespace engine {
 
 Input& Input::Instance() {
@@ -42,6 +44,7 @@ void Input::SetVirtualButton(std::string_view name, bool down) {
 }
 
 void Input::SetScreenSize(int width, int height) {
+  Screen::SetSize(width, height);
   screenW_ = width;
   screenH_ = height;
 }

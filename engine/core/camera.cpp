@@ -1,0 +1,72 @@
+#include "engine/core/camera.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/core/screen.h"
+
+namespace engine {
+
+namespace {
+std::vector<Camera*>& Enabled() {
+  static std::vector<Camera*> cams;
+  return cams;
+}
+}  // namespace
+
+void Camera::OnEnable() { Enabled().push_back(this); }
+void Camera::OnDisable() { std::erase(Enabled(), this); }
+
+Camera* Camera::main() {
+  for (Camera* c : Enabled())
+    if (c->isMain) return c;
+  return nullptr;
+}
+
+float Camera::aspect() const { return static_cast<float>(Screen::width()) / static_cast<float>(Screen::height()); }
+
+Matrix4 Camera::projectionMatrix() const {
+  // Our view space looks along +z (left-handed); flip z into GL's right-handed clip convention.
+  Matrix4 p = glm::perspective(fieldOfView * kDeg2Rad, aspect(), nearClipPlane, farClipPlane);
+  return p * glm::scale(Matrix4(1), Vector3(1, 1, -1));
+}
+
+Matrix4 Camera::worldToCameraMatrix() const {
+  const Transform& t = transform();
+  Matrix4 world = glm::translate(Matrix4(1), t.position()) * glm::mat4_cast(t.rotation());
+  return glm::inverse(world);
+}
+
+Vector3 Camera::WorldToViewportPoint(const Vector3& w) const {
+  Vector4 view = worldToCameraMatrix() * Vector4(w, 1);
+  Vector4 clip = projectionMatrix() * view;
+  if (std::abs(clip.w) < 1e-8f) return {0.5f, 0.5f, view.z};
+  Vector3 ndc = Vector3(clip) / clip.w;
+  if (clip.w < 0) ndc = -ndc;  // behind the camera: mirror so border logic sees the right side
+  return {(ndc.x + 1) * 0.5f, (ndc.y + 1) * 0.5f, view.z};
+}
+
+Vector3 Camera::WorldToScreenPoint(const Vector3& w) const {
+  Vector3 v = WorldToViewportPoint(w);
+  return {v.x * Screen::width(), v.y * Screen::height(), v.z};
+}
+
+Vector3 Camera::ScreenToWorldPoint(const Vector3& s) const {
+  Vector3 o, d;
+  ScreenPointToRay({s.x, s.y}, o, d);
+  Vector3 camPos = transform().position();
+  Vector3 fwd = transform().forward();
+  float along = Dot(d, fwd);
+  return camPos + d * (along > 1e-6f ? s.z / along : s.z);
+}
+
+void Camera::ScreenPointToRay(const Vector2& s, Vector3& origin, Vector3& direction) const {
+  float x = s.x / Screen::width() * 2 - 1;
+  float y = s.y / Screen::height() * 2 - 1;
+  float tanHalf = std::tan(fieldOfView * kDeg2Rad * 0.5f);
+  Vector3 local{x * tanHalf * aspect(), y * tanHalf, 1};
+  direction = Normalized(transform().rotation() * local);
+  origin = transform().position() + direction * nearClipPlane;
+}
+
+}  // namespace engine
