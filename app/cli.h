@@ -1,0 +1,30 @@
+#pragma once
+// Command line of the one binary.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace app {
+
+struct Options {
+  bool headless = false;
+  std::optional<double> seconds;
+  std::optional<int64_t> frames;
+  uint64_t seed = 1;
+  bool seedGiven = false;
+  std::string saveDir;  // empty: the per-user default
+  bool logStderr = false;
+  bool dumpPrefs = false;
+  std::string abBucket;
+  bool help = false;
+};
+
+struct ParseResult {
+  Options options;
+  std::string error;  // non-empty: print it with the usage and exit 2
+};
+
+ParseResult ParseArgs(int argc, char** argv);
+const char* Usage();
+
+}  // namespace app

@@ -1,0 +1,36 @@
+#include "content/content.h"
+#include "content/settings.h"
+#include "engine/data/data_assets.h"
+
+namespace content {
+
+namespace {
+void RegisterLoaders() {
+  engine::DataAssets::RegisterLoader<BootstrapSettings>([](const engine::JsonNode& n) {
+    BootstrapSettings s;
+    s.curtainDuration = n.FloatIn("curtainDuration", 0.f, 10.f);
+    s.sceneId = n.IntIn("sceneId", 0, 100);
+    return s;
+  });
+}
+
+// Every shipped asset, loaded once at start-up so a bad file is reported before the game runs.
+template <class T>
+const T& Require(const char* path) {
+  const T* t = engine::DataAssets::Load<T>(path);
+  if (!t) {
+    std::string file = engine::DataAssets::Root() + "/" + path + ".json";
+    throw engine::DataError(file, "", file + ": cannot open file");
+  }
+  return *t;
+}
+}  // namespace
+
+void LoadDataAssets() {
+  RegisterLoaders();
+  Require<BootstrapSettings>(BootstrapSettings::Path);
+}
+
+const BootstrapSettings& Bootstrap() { return Require<BootstrapSettings>(BootstrapSettings::Path); }
+
+}  // namespace content

@@ -1,0 +1,63 @@
+#pragma once
+// One running game: save dir, log, preference store, data assets, the engine with this game's scenes
+// and prefabs. The app, the end-to-end tests, the driver and the autoplay bot all run the game
+// through it, so they share one start-up path.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/platform/publisher_sdk.h"
+#include "engine/prefs/preference_store.h"
+
+namespace content {
+
+struct HostConfig {
+  std::string saveDir;   // created if missing
+  std::string assetDir;  // empty: the source tree's assets/ (or $SCRAPYARD_ASSETS)
+  uint64_t seed = 1;
+  bool logStderr = false;
+  std::string abBucket;
+};
+
+class GameHost {
+ public:
+  static constexpr float kFrameSeconds = 1.f / 60.f;
+
+  GameHost();
+  ~GameHost();
+
+  // false with one clear line in *error when the save dir, the store or a data asset is unusable.
+  bool Start(const HostConfig& config, std::string* error);
+  // One frame of exactly 1/60 s.
+  void StepFrame();
+  void StepFrames(int64_t n);
+  // Flushes pending preferences and tears the game down; safe to call twice.
+  void Shutdown();
+
+  engine::Engine& engine() { return *engine_; }
+  engine::PreferenceStore& prefs() { return *prefs_; }
+  const engine::MemoryLogSink& memoryLog() const { return memoryLog_; }
+  engine::LocalPublisherSdk& sdk() { return sdk_; }
+  const std::string& saveDir() const { return config_.saveDir; }
+  const std::string& logPath() const { return logPath_; }
+  bool running() const { return engine_ != nullptr; }
+
+ private:
+  HostConfig config_;
+  std::string logPath_;
+  std::unique_ptr<engine::FileLogSink> fileLog_;
+  engine::StderrLogSink stderrLog_;
+  engine::MemoryLogSink memoryLog_;
+  std::unique_ptr<engine::PreferenceStore> prefs_;
+  engine::LocalPublisherSdk sdk_;
+  std::unique_ptr<engine::Engine> engine_;
+};
+
+// The assets/ folder to read when none is configured.
+std::string DefaultAssetDir();
+// Creates the directory and its parents and checks that a file can be written in it.
+bool PrepareSaveDir(const std::string& dir, std::string* error);
+
+}  // namespace content
