@@ -189,7 +189,7 @@ void EventSystem::Release(GameObject* hitNow) {
   GameObject* clickTarget = FindHandler<IPointerClickHandler>(hitNow);
   Send<IPointerUpHandler>(press_.get(), [this](IPointerUpHandler& h) { h.OnPointerUp(Data()); });
   GameObject* press = press_.get();
-  if (press && eligibleForClick_ && true)
+  if (press && eligibleForClick_ && press == clickTarget)
     Send<IPointerClickHandler>(press, [this](IPointerClickHandler& h) { h.OnPointerClick(Data()); });
   if (dragging_)
     Send<IEndDragHandler>(drag_.get(), [this](IEndDragHandler& h) { h.OnEndDrag(Data()); });
