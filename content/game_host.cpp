@@ -87,6 +87,7 @@ bool GameHost::Start(const HostConfig& config, std::string* error) {
   engine::Input::Instance().Reset();
 
   engine_ = std::make_unique<engine::Engine>();
+  events_ = std::make_unique<engine::EventSystem>(*engine_);
   RegisterContent(*engine_);
   engine_->LoadSceneAsync(0);
   return true;
@@ -105,6 +106,7 @@ void GameHost::Shutdown() {
   if (prefs_) prefs_->Flush();
   // Scene components hold services, so the scene goes first; services only hold process-wide
   // subscriptions, which outlive the engine.
+  events_.reset();
   engine_.reset();
   Assets::Core::Infrastructure::Services::AllServices::Instance().Reset();
   if (prefs_) {

@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/platform/publisher_sdk.h"
 #include "engine/prefs/preference_store.h"
+#include "engine/ui/event_system.h"
 
 namespace content {
 
@@ -53,6 +54,7 @@ class GameHost {
   std::unique_ptr<engine::PreferenceStore> prefs_;
   engine::LocalPublisherSdk sdk_;
   std::unique_ptr<engine::Engine> engine_;
+  std::unique_ptr<engine::EventSystem> events_;  // leaves the engine before the engine goes
 };
 
 // The assets/ folder to read when none is configured.

@@ -107,3 +107,33 @@ TEST_F(ServicesTest, PressingMAddsTenThousandOncePerPress) {
 }
 
 }  // namespace
+
+#include "engine/ui/ui.h"
+#include "game/infrastructure/ui_raycast_blocking.h"
+
+namespace {
+
+TEST_F(ServicesTest, RaycastBlockingFollowsThePointer) {
+  using Assets::Core::UI::UIRaycastBlocking;
+  engine::EventSystem events(*world);
+  auto& in = engine::Input::Instance();
+  in.SetScreenSize(1080, 1920);
+  auto* canvas = engine::CreateCanvas(*world, "Canvas");
+  auto* panel = engine::CreateUIObject(*world, "Panel", &canvas->transform());
+  panel->GetComponent<engine::RectTransform>()->PlaceAt(engine::Anchors::Center, {400, 400});
+  panel->AddComponent<engine::Image>();
+  panel->AddComponent<UIRaycastBlocking>();
+  UIRaycastBlocking::isBlocked = false;
+  auto frame = [&](bool down, engine::Vector2 p) {
+    in.BeginFrame();
+    in.SetPointer(down, p);
+    world->Tick(1 / 60.f);
+  };
+  frame(true, {540, 960});
+  EXPECT_TRUE(UIRaycastBlocking::isBlocked);
+  frame(true, {100, 100});
+  EXPECT_FALSE(UIRaycastBlocking::isBlocked);
+  frame(false, {100, 100});
+}
+
+}  // namespace
