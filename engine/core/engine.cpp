@@ -43,6 +43,7 @@ GameObject* Engine::CreateGameObject(std::string name, Transform* parent) {
     parent->children_.push_back(&raw->transform_);
   }
   raw->activeInHierarchy_ = !parent || parent->gameObject()->activeInHierarchy_;
+  raw->destroying_ = parent && parent->gameObject()->destroying_;
   if (buildDepth_ > 0) {
     raw->building_ = true;
     buildPending_.push_back(raw->handle());
@@ -124,8 +125,19 @@ void Engine::MarkDestroying(GameObject* go) {
   for (Transform* c : go->transform_.children_) MarkDestroying(c->owner_);
 }
 
+void Engine::RefreshDestroying(GameObject* go) {
+  Transform* p = go->transform_.parent_;
+  bool now = go->destroyQueued_ || (p && p->owner_->destroying_);
+  if (now == go->destroying_) return;
+  go->destroying_ = now;
+  for (Transform* c : go->transform_.children_) RefreshDestroying(c->owner_);
+}
+
 void Engine::Destroy(GameObject* go) {
-  if (!go || go->destroying_) return;
+  if (!go || go->destroyQueued_) return;
+  // Queued even under a queued ancestor: if it is moved out before the frame ends it still goes, and
+  // if not, its handle is already empty when the queue reaches it.
+  go->destroyQueued_ = true;
   MarkDestroying(go);
   destroyQueue_.push_back(go->handle());
 }
@@ -136,11 +148,20 @@ void Engine::Destroy(Component* c) {
   destroyQueue_.push_back(c->handle());
 }
 
+namespace {
+void CollectSubtree(GameObject* go, std::vector<GameObject*>& out) {
+  out.push_back(go);
+  for (Transform* c : go->transform().children()) CollectSubtree(c->gameObject(), out);
+}
+}  // namespace
+
 void Engine::DontDestroyOnLoad(GameObject* go) {
   if (!go) return;
   GameObject* root = go->transform_.root()->owner_;
   root->dontDestroyOnLoad_ = true;
-  root->scene_ = nullptr;
+  std::vector<GameObject*> subtree;
+  CollectSubtree(root, subtree);
+  for (GameObject* o : subtree) o->scene_ = nullptr;
 }
 
 GameObject* Engine::Find(std::string_view name) const {
@@ -174,9 +195,17 @@ void Engine::Unlist(Component* c) {
   }
 }
 
+void Engine::CallDestroy(Component* c) {
+  c->destroying_ = true;
+  if (c->awoken_ && !c->destroyCalled_) {
+    c->destroyCalled_ = true;
+    c->OnDestroy();
+  }
+}
+
 void Engine::DestroyComponentNow(Component* c) {
   DisableCallbacks(c);
-  if (c->awoken_) c->OnDestroy();
+  CallDestroy(c);
   routines_.StopAllOwnedBy(c);
   Unlist(c);
   GameObject* go = c->owner_;
@@ -185,32 +214,28 @@ void Engine::DestroyComponentNow(Component* c) {
   if (it != go->components_.end()) go->components_.erase(it);
 }
 
-namespace {
-void CollectSubtree(GameObject* go, std::vector<GameObject*>& out) {
-  out.push_back(go);
-  for (Transform* c : go->transform().children()) CollectSubtree(c->gameObject(), out);
-}
-}  // namespace
-
 void Engine::DestroyNow(GameObject* go) {
   if (go->activeInHierarchy_) DeactivateSubtree(go);
-  std::vector<GameObject*> subtree;
+  std::vector<GameObject*>& subtree = subtreeScratch_;
+  subtree.clear();
   CollectSubtree(go, subtree);
-  for (GameObject* o : subtree)
+  // Index loops: OnDestroy may add components, or children that are then collected below.
+  for (size_t k = 0; k < subtree.size(); ++k) {
+    GameObject* o = subtree[k];
     for (size_t i = 0; i < o->components_.size(); ++i) {
       Component* c = o->components_[i].get();
-      if (c->awoken_ && !c->destroying_) {
-        c->destroying_ = true;
-        c->OnDestroy();
-      }
-      c->destroying_ = true;
+      CallDestroy(c);
       routines_.StopAllOwnedBy(c);
     }
+  }
   if (Transform* p = go->transform_.parent_) {
     auto& ch = p->children_;
     ch.erase(std::find(ch.begin(), ch.end(), &go->transform_));
     go->transform_.parent_ = nullptr;
   }
+  // The callbacks may have changed the tree (a child made in OnDestroy): free what hangs below now.
+  subtree.clear();
+  CollectSubtree(go, subtree);
   // Children first, so that no freed object is ever reachable from a live one.
   for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
     GameObject* o = *it;
@@ -297,6 +322,9 @@ void Engine::FinishSceneLoad() {
     for (auto& go : objects_)
       if (go && !go->transform_.parent_ && !go->dontDestroyOnLoad_) Destroy(go.get());
     ProcessDestroyQueue();
+    // Survivors (and objects put under them since) belong to no scene once theirs is unloaded.
+    for (auto& go : objects_)
+      if (go) go->scene_ = nullptr;
     auto scene = std::make_unique<Scene>();
     scene->buildIndex_ = load.index;
     scene->name_ = scenes_[load.index].name;
@@ -367,7 +395,6 @@ void Engine::SetApplicationPaused(bool paused) {
 
 void Engine::RunPendingStarts() {
   // Index loop: Start may create components that join this same pass.
-  size_t w = 0;
   for (size_t i = 0; i < pendingStart_.size(); ++i) {
     Handle h = pendingStart_[i];
     auto* c = static_cast<Component*>(Object::Resolve(h));
@@ -376,7 +403,6 @@ void Engine::RunPendingStarts() {
     c->started_ = true;
     c->Start();
   }
-  (void)w;
   pendingStart_.clear();
 }
 
@@ -409,8 +435,8 @@ void Engine::Tick(float rawDelta) {
 
   while (t.fixedTime + t.fixedDeltaTime <= t.time + 1e-7) {
     t.fixedTime += t.fixedDeltaTime;
+    RunPendingStarts();  // outside the step: Start reads the frame's time, not the step's
     t.inFixedStep = true;
-    RunPendingStarts();
     RunList(1);
     for (size_t i = 0; i < systems_.size(); ++i)
       if (systems_[i]) systems_[i]->OnFixedStep();

@@ -123,6 +123,7 @@ class Engine {
  private:
   friend class GameObject;
   friend class Component;
+  friend class Transform;
   void OnAttached(Component* c);
   void AwakeAndEnable(Component* c);
   void EnableCallbacks(Component* c);
@@ -138,6 +139,8 @@ class Engine {
   void CompactLists();
   void FinishSceneLoad();
   void MarkDestroying(GameObject* go);
+  void RefreshDestroying(GameObject* go);
+  void CallDestroy(Component* c);
 
   struct SceneEntry {
     std::string name;
@@ -157,6 +160,7 @@ class Engine {
   std::vector<Handle> buildPending_;  // objects created inside the current build scope
   int buildDepth_ = 0;
   std::vector<Handle> destroyQueue_;   // objects and components, destroyed at the end of the frame
+  std::vector<GameObject*> subtreeScratch_;  // reused by DestroyNow, which never runs nested
   bool objectsDirty_ = false;
   std::vector<System*> systems_;
   std::map<int, SceneEntry> scenes_;

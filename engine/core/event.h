@@ -84,6 +84,13 @@ class Event {
  public:
   using Handler = std::function<void(Args...)>;
 
+  Event() = default;
+  // Copies would share one subscriber list; an event belongs to exactly one owner.
+  Event(const Event&) = delete;
+  Event& operator=(const Event&) = delete;
+  Event(Event&&) noexcept = default;
+  Event& operator=(Event&&) noexcept = default;
+
   EventToken Subscribe(Handler fn) {
     if (!state_) state_ = std::make_shared<State>();
     uint64_t id = state_->nextId++;

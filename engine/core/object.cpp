@@ -58,13 +58,17 @@ size_t Object::LiveCount() { return Reg().live; }
 
 // --- Transform -----------------------------------------------------------------------------------------
 
-void Transform::Touch() {
-  ++version_;
+// Stamps come from one process-wide counter, so the newest stamp on the parent chain only ever grows:
+// any change to this transform or an ancestor, including a reparenting, yields a larger version.
+namespace {
+uint64_t g_transformStamp = 0;
 }
+
+void Transform::Touch() { version_ = ++g_transformStamp; }
 
 uint64_t Transform::version() const {
   uint64_t v = 0;
-  for (const Transform* t = this; t; t = t->parent_) v += t->version_;
+  for (const Transform* t = this; t; t = t->parent_) v = std::max(v, t->version_);
   return v;
 }
 
@@ -160,6 +164,7 @@ void Transform::SetSiblingIndex(int index) {
   c.erase(std::find(c.begin(), c.end(), this));
   index = std::clamp(index, 0, static_cast<int>(c.size()));
   c.insert(c.begin() + index, this);
+  Touch();  // sibling order is draw order for UI
 }
 
 void Transform::SetAsLastSibling() { SetSiblingIndex(static_cast<int>(parent_ ? parent_->children_.size() : 0)); }
@@ -212,6 +217,9 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     }
   }
   Touch();
+  // Children go with the parent they have when the frame ends, so moving an object in or out of a
+  // destroyed subtree changes its fate.
+  owner_->engine()->RefreshDestroying(owner_);
   owner_->RefreshActive();
 }
 

@@ -164,6 +164,8 @@ class Component : public Object {
   bool enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
   bool isActiveAndEnabled() const;
+  // Queued for destruction, on its own or with its object; still readable until the frame ends.
+  bool isDestroying() const;
 
   template <class T>
   T* GetComponent() const;
@@ -204,6 +206,7 @@ class Component : public Object {
   bool enableCalled_ = false;  // OnEnable ran and OnDisable has not
   bool started_ = false;
   bool destroying_ = false;
+  bool destroyCalled_ = false;  // OnDestroy ran; a component may be destroyed alone and with its object
   uint8_t callbacks_ = 0;
   uint32_t listIndex_[3] = {UINT32_MAX, UINT32_MAX, UINT32_MAX};  // position in the Engine's update lists
   uint32_t routineCount_ = 0;                                     // live routines owned by this component
@@ -298,7 +301,8 @@ class GameObject final : public Object {
   int layer_ = 0;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;  // becomes true once the Engine has placed it
-  bool destroying_ = false;
+  bool destroying_ = false;       // queued itself, or under an object that is (see destroyQueued_)
+  bool destroyQueued_ = false;    // Destroy was called on this object; its subtree goes with it
   bool dontDestroyOnLoad_ = false;
   bool building_ = false;  // created inside a prefab/scene build that has not finished
   Scene* scene_ = nullptr;
@@ -323,6 +327,8 @@ class TransformRef {
  private:
   Ref<GameObject> go_;
 };
+
+inline bool Component::isDestroying() const { return destroying_ || (owner_ && owner_->isDestroying()); }
 
 template <class T>
 T* Component::GetComponent() const {

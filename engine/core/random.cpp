@@ -40,9 +40,15 @@ int Random::Range(int minInclusive, int maxExclusive) {
 
 float Random::value() { return static_cast<float>(NextUInt() / 4294967295.0); }
 
-float Random::Range(float min, float max) {
-  float t = value();
-  return min + (max - min) * t;
+float Random::RangeFromBits(uint32_t bits, float min, float max) {
+  // In double, min + (max - min) * 1 is exactly max; a float blend can round past it.
+  const double t = bits / 4294967295.0;
+  const double v = static_cast<double>(min) + (static_cast<double>(max) - min) * t;
+  const float lo = min < max ? min : max, hi = min < max ? max : min;
+  const float f = static_cast<float>(v);
+  return f < lo ? lo : (f > hi ? hi : f);
 }
+
+float Random::Range(float min, float max) { return RangeFromBits(NextUInt(), min, max); }
 
 }  // namespace engine

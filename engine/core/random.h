@@ -13,6 +13,9 @@ class Random {
   static float Range(float min, float max);
   static float value();  // [0, 1]
   static uint32_t NextUInt();
+  // The mapping Range(float) applies to one raw draw: 0 gives min, 0xFFFFFFFF gives max, and nothing
+  // falls outside [min, max] however the floats round.
+  static float RangeFromBits(uint32_t bits, float min, float max);
 
  private:
   static uint64_t state_[2];

@@ -91,6 +91,15 @@ void detail::AwaitPredicate(bool (*fn)(void*), void* ctx, bool resumeWhen) {
   if (g_scheduler) g_scheduler->WaitPredicate(fn, ctx, resumeWhen);
 }
 
+RoutineHandle FrameRunner::Start(Routine routine) {
+  return g_scheduler ? g_scheduler->StartNextFrame(std::move(routine)) : RoutineHandle{};
+}
+
+void FrameRunner::Stop(RoutineHandle& handle) {
+  handle.Stop();
+  handle = {};
+}
+
 // --- Scheduler -------------------------------------------------------------------------------------------
 
 RoutineScheduler::RoutineScheduler() {
@@ -147,7 +156,8 @@ void RoutineScheduler::Resume(uint32_t i) {
   uint32_t prev = running_;
   running_ = i;
   slots_[i].resuming = true;
-  slots_[i].active.resume();  // may start other routines: slots_ can grow, so re-index below
+  std::coroutine_handle<> h = slots_[i].active;
+  h.resume();  // may start other routines: slots_ can grow, so re-index below
   running_ = prev;
   Slot& s = slots_[i];
   s.resuming = false;
@@ -245,6 +255,21 @@ void RoutineScheduler::SetClock(int64_t frame, double time, double unscaledTime)
   unscaledTime_ = unscaledTime;
 }
 
+bool RoutineScheduler::TestPredicate(uint32_t i) {
+  // The predicate lives in the routine's frame and may start or stop routines, this one included:
+  // treat it like a resume so a stop waits until it has returned, and re-index afterwards.
+  const bool want = slots_[i].resumeWhen;
+  slots_[i].resuming = true;
+  const bool value = slots_[i].pred(slots_[i].predCtx);
+  Slot& s = slots_[i];
+  s.resuming = false;
+  if (s.stopRequested) {
+    Free(i);
+    return false;
+  }
+  return value == want;
+}
+
 void RoutineScheduler::Step(int64_t frame, double time, double unscaledTime) {
   SetClock(frame, time, unscaledTime);
   constexpr double kEps = 1e-6;
@@ -259,7 +284,7 @@ void RoutineScheduler::Step(int64_t frame, double time, double unscaledTime) {
       case Wait::Frame: ready = true; break;
       case Wait::Time: ready = time + kEps >= s.until; break;
       case Wait::RealTime: ready = unscaledTime + kEps >= s.until; break;
-      case Wait::Predicate: ready = s.pred(s.predCtx) == s.resumeWhen; break;
+      case Wait::Predicate: ready = TestPredicate(i); break;
     }
     if (ready) Resume(i);
   }

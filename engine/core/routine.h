@@ -177,6 +177,7 @@ class RoutineScheduler {
   };
   uint32_t Allocate(Routine routine, Component* owner);
   void Resume(uint32_t index);
+  bool TestPredicate(uint32_t index);
   void Free(uint32_t index);
 
   std::vector<Slot> slots_;  // slot 0 unused so a default handle is never live
@@ -185,6 +186,14 @@ class RoutineScheduler {
   uint32_t running_ = 0;  // slot being resumed, 0 when none
   int64_t frame_ = 0;
   double time_ = 0, unscaledTime_ = 0;
+};
+
+// The process-wide frame runner: routines owned by no component. A routine started here first steps in
+// the next frame's routine phase and survives scene loads; only Stop (or the Engine ending) ends it.
+class FrameRunner {
+ public:
+  static RoutineHandle Start(Routine routine);
+  static void Stop(RoutineHandle& handle);
 };
 
 }  // namespace engine

@@ -45,9 +45,10 @@ void Input::SetVirtualButton(std::string_view name, bool down) {
 
 void Input::SetScreenSize(int width, int height) {
   Screen::SetSize(width, height);
-  screenW_ = width;
-  screenH_ = height;
 }
+
+int Input::screenWidth() const { return Screen::width(); }
+int Input::screenHeight() const { return Screen::height(); }
 
 void Input::Reset() {
   pointer_ = prevPointer_ = false;

@@ -52,8 +52,9 @@ class Input {
   bool GetVirtualButton(std::string_view name) const;
   bool GetVirtualButtonDown(std::string_view name) const;
   bool GetVirtualButtonUp(std::string_view name) const;
-  int screenWidth() const { return screenW_; }
-  int screenHeight() const { return screenH_; }
+  // The platform's screen size (engine::Screen); one source for the camera and the UI.
+  int screenWidth() const;
+  int screenHeight() const;
 
  private:
   static size_t Idx(Key k) { return static_cast<size_t>(k); }
@@ -65,7 +66,6 @@ class Input {
   std::array<bool, static_cast<size_t>(Key::Count)> keys_{}, prevKeys_{};
   std::map<std::string, float, std::less<>> axes_;
   std::map<std::string, Button, std::less<>> buttons_;
-  int screenW_ = 1080, screenH_ = 1920;
 };
 
 }  // namespace engine

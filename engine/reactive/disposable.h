@@ -27,7 +27,10 @@ class [[nodiscard]] Disposable {
   static Disposable Create(std::function<void()> action);
 
   Disposable(Disposable&& o) noexcept
-      : fn_(std::exchange(o.fn_, nullptr)), target_(std::move(o.target_)), id_(o.id_), owned_(std::move(o.owned_)) {}
+      : fn_(std::exchange(o.fn_, nullptr)),
+        target_(std::move(o.target_)),
+        id_(o.id_),
+        owned_(std::move(o.owned_)) {}
   Disposable& operator=(Disposable&& o) noexcept {
     if (this != &o) {
       Dispose();

@@ -23,7 +23,8 @@ class FrameList {
 
   uint64_t Add(int64_t notBeforeFrame, ReactiveSystem::StepFn step, std::function<void()> onCompleted) {
     uint64_t id = nextId_++;
-    entries_.push_back(std::make_unique<Entry>(Entry{id, true, notBeforeFrame, std::move(step), std::move(onCompleted)}));
+    entries_.push_back(
+        std::make_unique<Entry>(Entry{id, true, notBeforeFrame, std::move(step), std::move(onCompleted)}));
     ++live_;
     return id;
   }
@@ -161,7 +162,9 @@ void ReactiveSystem::OnEngineEnding(Engine* engine) {
 void ReactiveSystem::Detach(bool stopSentinel) {
   Engine* e = std::exchange(engine_, nullptr);
   RoutineHandle sentinel = std::exchange(sentinel_, {});
-  e->RemoveSystem(this);
+  // Past the end of the Engine's destructor body (a routine freed by its scheduler's own destructor)
+  // its system list is already gone; this system outlives every Engine, so leaving it listed is harmless.
+  if (stopSentinel || Engine::TryCurrent() == e) e->RemoveSystem(this);
   if (stopSentinel) e->routines().Stop(sentinel);  // its guard finds us detached already
   sweep_.clear();
   for (auto& l : lists_) l->Clear();

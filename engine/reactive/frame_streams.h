@@ -11,7 +11,9 @@
 // subscription that needs frames installs it on Engine::Current(). Subscriptions made before any Engine
 // exists wait for the Engine it is installed on and count their time from that Engine's start. When that
 // Engine is destroyed its frame subscriptions end silently (their Disposables become no-ops); scene loads
-// end nothing that is not bound to an object.
+// end nothing that is not bound to an object. The layer serves one Engine at a time. It learns of the
+// Engine's end through one parked routine of its own on that Engine's scheduler (the Engine stops every
+// routine as it goes), so routines().LiveCount() includes it once the layer is installed.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -86,9 +88,8 @@ Disposable WatchValue(V first, Poll poll, Observer<V> o) {
   o.onNext(first);
   return ReactiveSystem::Get().Add(
       ReactiveSystem::Phase::AfterUpdate,
-      [poll = std::move(poll), last = std::move(first), next = std::move(o.onNext)](const TimeState&) mutable {
-        return poll(last, next);
-      },
+      [poll = std::move(poll), last = std::move(first),
+       next = std::move(o.onNext)](const TimeState&) mutable { return poll(last, next); },
       std::move(o.onCompleted));
 }
 
@@ -124,8 +125,7 @@ Observable<V> ObserveEveryValueChanged(F getter) {
 // Bound to a scene object: the selector gets the object (or nothing) and is never called once it is
 // gone; the stream completes at the first poll after the object was destroyed.
 template <class C, class F, class V = detail::SelectedValue<C, F>>
-  requires std::is_base_of_v<Object, C>
-Observable<V> ObserveEveryValueChanged(C* source, F selector) {
+requires std::is_base_of_v<Object, C> Observable<V> ObserveEveryValueChanged(C* source, F selector) {
   Ref<C> ref(source);
   return Observable<V>([ref, selector](Observer<V> o) -> Disposable {
     C* s = ref.get();

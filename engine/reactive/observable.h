@@ -163,7 +163,8 @@ class Observable {
   Observable() = default;  // never delivers
   explicit Observable(SubscribeFn subscribe) : subscribe_(std::move(subscribe)) {}
 
-  Disposable Subscribe(std::function<void(const T&)> onNext, std::function<void()> onCompleted = nullptr) const {
+  Disposable Subscribe(std::function<void(const T&)> onNext,
+                       std::function<void()> onCompleted = nullptr) const {
     return Subscribe(Observer<T>{std::move(onNext), std::move(onCompleted)});
   }
   Disposable Subscribe(Observer<T> observer) const {
@@ -212,8 +213,8 @@ class Observable {
       auto st = std::make_shared<TakeState>();
       st->left = count;
       st->down = std::move(o);
-      Disposable up = src.Subscribe(Observer<T>{[st](const T& v) { TakeState::Next(st, v); },
-                                                [st] { TakeState::Completed(st); }});
+      Disposable up = src.Subscribe(
+          Observer<T>{[st](const T& v) { TakeState::Next(st, v); }, [st] { TakeState::Completed(st); }});
       if (st->done) return {};  // finished while subscribing (a source that starts with its current value)
       st->up = std::move(up);
       return Disposable(&TakeState::Dispose, std::weak_ptr<void>(st), 0);

@@ -25,7 +25,8 @@ class ReactiveProperty {
   }
   void SetValueAndForceNotify(T value) { Publish(std::move(value)); }
 
-  Disposable Subscribe(std::function<void(const T&)> onNext, std::function<void()> onCompleted = nullptr) const {
+  Disposable Subscribe(std::function<void(const T&)> onNext,
+                       std::function<void()> onCompleted = nullptr) const {
     return AsObservable().Subscribe(std::move(onNext), std::move(onCompleted));
   }
 

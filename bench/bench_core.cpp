@@ -1,0 +1,118 @@
+// Engine core costs in a steady frame: Update dispatch, event raise, routine resume, an empty tick and
+// resolving weak handles. Counters named per_* read as time per item (ns when printed with "n").
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/event.h"
+#include "engine/core/time.h"
+
+namespace {
+
+using benchmark::Counter;
+
+// Trivial work, so the figure is the dispatch itself.
+class Spinner : public engine::Component {
+ public:
+  void Update() override { angle += engine::Time::deltaTime(); }
+  float angle = 0;
+};
+
+// Time per item: iterations * items per iteration, as an inverted rate.
+Counter PerItem(benchmark::State& state, double itemsPerIteration) {
+  return Counter(static_cast<double>(state.iterations()) * itemsPerIteration, Counter::kIsRate | Counter::kInvert);
+}
+
+void BM_UpdateDispatch(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const int perObject = static_cast<int>(state.range(1));
+  engine::Engine engine;
+  for (int i = 0; i < count / perObject; ++i) {
+    engine::GameObject* go = engine.CreateGameObject("o");
+    for (int k = 0; k < perObject; ++k) go->AddComponent<Spinner>();
+  }
+  engine.Tick(1.f / 60);  // Start
+  for (auto _ : state) engine.Tick(1.f / 60);
+  state.counters["per_component"] = PerItem(state, count);
+}
+// 10,000 components, one per object and ten per object.
+BENCHMARK(BM_UpdateDispatch)->Args({10000, 1})->Args({10000, 10})->Unit(benchmark::kMicrosecond);
+
+void BM_EventRaise8(benchmark::State& state) {
+  engine::Event<int> event;
+  int sum = 0;
+  for (int i = 0; i < 8; ++i) event.Subscribe([&sum, i](int v) { sum += v ^ i; });
+  int v = 0;
+  for (auto _ : state) {
+    event.Raise(++v);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.counters["per_subscriber"] = PerItem(state, 8);
+}
+BENCHMARK(BM_EventRaise8);
+
+engine::Routine EveryFrame(int* ticks) {
+  for (;;) {
+    ++*ticks;
+    co_await engine::NextFrame{};
+  }
+}
+
+// The routine phase alone: 1,000 routines, each awaiting the next frame.
+void BM_RoutineResume(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  engine::Engine engine;
+  engine::GameObject* go = engine.CreateGameObject("owner");
+  auto* owner = go->AddComponent<engine::Component>();
+  int ticks = 0;
+  for (int i = 0; i < count; ++i) owner->StartRoutine(EveryFrame(&ticks));
+  engine::RoutineScheduler& routines = engine.routines();
+  int64_t frame = engine.time().frameCount;
+  for (auto _ : state) {
+    ++frame;
+    routines.Step(frame, frame / 60.0, frame / 60.0);
+  }
+  benchmark::DoNotOptimize(ticks);
+  state.counters["per_resume"] = PerItem(state, count);
+}
+BENCHMARK(BM_RoutineResume)->Arg(1000);
+
+// The same routines inside whole frames, for the cost of a frame that has only routines.
+void BM_TickWithRoutines(benchmark::State& state) {
+  engine::Engine engine;
+  auto* owner = engine.CreateGameObject("owner")->AddComponent<engine::Component>();
+  int ticks = 0;
+  for (int i = 0; i < 1000; ++i) owner->StartRoutine(EveryFrame(&ticks));
+  for (auto _ : state) engine.Tick(1.f / 60);
+  benchmark::DoNotOptimize(ticks);
+  state.counters["per_resume"] = PerItem(state, 1000);
+}
+BENCHMARK(BM_TickWithRoutines);
+
+void BM_EmptyTick(benchmark::State& state) {
+  engine::Engine engine;
+  for (auto _ : state) engine.Tick(1.f / 60);
+}
+BENCHMARK(BM_EmptyTick);
+
+// Weak handles: the O(1) check game code pays on every stored reference it reads.
+void BM_RefResolve(benchmark::State& state) {
+  engine::Engine engine;
+  std::vector<engine::Ref<engine::GameObject>> refs;
+  for (int i = 0; i < 10000; ++i) refs.emplace_back(engine.CreateGameObject("o"));
+  for (int i = 0; i < 10000; i += 2) engine.Destroy(refs[i].get());
+  engine.Tick(1.f / 60);
+  for (auto _ : state) {
+    int live = 0;
+    for (auto& r : refs) live += r ? 1 : 0;
+    benchmark::DoNotOptimize(live);
+  }
+  state.counters["per_ref"] = PerItem(state, 10000);
+}
+BENCHMARK(BM_RefResolve);
+
+}  // namespace
+
+BENCHMARK_MAIN();
