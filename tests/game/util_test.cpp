@@ -94,3 +94,26 @@ TEST_F(FollowerTest, RunsOnlyInItsUpdateMode) {
 }
 
 }  // namespace
+
+#include "engine/core/camera.h"
+
+namespace {
+
+TEST_F(FollowerTest, ToCameraRotatorFacesAlongTheCameraOnceOrEveryFrame) {
+  auto* cam = world->CreateGameObject("Main Camera");
+  cam->AddComponent<engine::Camera>();
+  cam->transform().SetRotation(engine::Euler(40, 30, 0));
+  auto* once = world->CreateGameObject("Once")->AddComponent<Internal::Utils::ToCameraRotator>();
+  auto* always = world->CreateGameObject("Always")->AddComponent<Internal::Utils::ToCameraRotator>();
+  always->_updateRotation = true;
+  Step();
+  const engine::Quaternion first = engine::LookRotation(cam->transform().forward(), engine::Vec3::up);
+  EXPECT_LT(engine::Angle(once->transform().rotation(), first), 0.01f);
+  cam->transform().SetRotation(engine::Euler(10, -60, 0));
+  Step();
+  const engine::Quaternion second = engine::LookRotation(cam->transform().forward(), engine::Vec3::up);
+  EXPECT_LT(engine::Angle(once->transform().rotation(), first), 0.01f) << "faced the camera once, at start";
+  EXPECT_LT(engine::Angle(always->transform().rotation(), second), 0.01f);
+}
+
+}  // namespace

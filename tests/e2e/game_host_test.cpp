@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "content/game_host.h"
+#include "game/infrastructure/services/ui_service.h"
+#include "game/persistence/money_service.h"
+#include "run_binary.h"
+
+namespace {
+
+using Assets::Core::Infrastructure::Services::AllServices;
+using Assets::Core::Infrastructure::Services::IUIService;
+using Assets::Core::Infrastructure::Services::MoneyService;
+
+TEST(GameHost, RunsTheGameInProcessWithTheBucketAndTheInternetCheck) {
+  e2e::TempDir dir("host");
+  content::GameHost host;
+  content::HostConfig cfg;
+  cfg.saveDir = dir.str();
+  cfg.abBucket = "AddsPack";
+  std::string error;
+  ASSERT_TRUE(host.Start(cfg, &error)) << error;
+  host.StepFrames(10);
+  EXPECT_EQ(host.sdk().GetABGroupName(), "AddsPack");
+  EXPECT_EQ(engine::IPublisherSdk::Instance().GetABGroupName(), "AddsPack");
+  EXPECT_NE(AllServices::Instance().Single<IUIService>()->GetHUD(), nullptr);
+  EXPECT_EQ(host.sdk().checksRun(), 1) << "the HUD runs the check once, when it starts";
+  EXPECT_TRUE(host.memoryLog().Contains("Game state start"));
+
+  AllServices::Instance().Single<MoneyService>()->CountMoney.SetValue(42);
+  host.StepFrames(60 * 60);
+  host.Shutdown();
+  EXPECT_FALSE(host.running());
+
+  content::GameHost again;
+  ASSERT_TRUE(again.Start(cfg, &error)) << error;
+  again.StepFrames(3);
+  EXPECT_EQ(AllServices::Instance().Single<MoneyService>()->CountMoney.Value(), 42)
+      << "the autosave reached the disk and the next run loads it";
+}
+
+TEST(GameHost, UnusableSaveDirIsReportedNotThrown) {
+  e2e::TempDir dir("host-bad");
+  { std::ofstream(dir.path() / "f") << "x"; }
+  content::GameHost host;
+  content::HostConfig cfg;
+  cfg.saveDir = (dir.path() / "f" / "x").string();
+  std::string error;
+  EXPECT_FALSE(host.Start(cfg, &error));
+  EXPECT_NE(error.find("Cannot use save directory"), std::string::npos) << error;
+}
+
+}  // namespace
