@@ -1,0 +1,200 @@
+#pragma once
+// The simulated world of one Engine, stepped in the Engine's fixed step after FixedUpdate:
+//   bodies (forces, gravity) -> colliders follow their transforms -> contacts solved, transforms written
+//   -> trigger pairs found -> trigger exits, trigger enters, collision enters delivered.
+//
+// Lifetime: PhysicsSystem::Of(engine) creates the world on first use and registers it with that Engine;
+// colliders and bodies call it when enabled, so nobody installs anything. Worlds live until the process
+// ends; a world whose Engine died is empty (every collider left it in OnDisable) and serves the next
+// Engine made at the same address.
+//
+// Events: a pair reports while at least one collider is a trigger, their layers meet, they are on
+// different objects and bodies, and the shapes overlap. Each side's object gets OnTriggerEnter(other)
+// once, and later OnTriggerExit(other) once — at the fixed step that finds them apart or their layers
+// no longer meeting, or at once when either collider is disabled, deactivated or destroyed (from its
+// OnDisable, before any memory is freed; an object queued for destruction leaves at the next fixed step
+// of that frame, if any, already). A side only ever gets an exit after its enter. Within a step: exits,
+// then enters, then collision enters, each in creation order of the colliders; in a pair, the object of
+// the older collider hears first. Every component of the object hears, enabled or not.
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/hash_grid.h"
+#include "engine/physics/settings.h"
+
+namespace engine {
+
+class Rigidbody;
+
+class PhysicsSystem final : public System {
+ public:
+  // Counts of the last step, for tests and benchmarks.
+  struct Stats {
+    uint32_t candidatePairs = 0;     // pairs sharing a grid cell that passed the cheap filters
+    uint32_t narrowPhaseChecks = 0;  // exact shape tests run
+    uint32_t triggerPairs = 0;       // overlapping trigger pairs after the step
+    uint32_t contacts = 0;           // solid contacts solved (ground included)
+    uint32_t awakeBodies = 0;        // bodies simulated
+  };
+
+  static PhysicsSystem& Of(Engine& engine);
+
+  explicit PhysicsSystem(Engine& engine);
+  ~PhysicsSystem() override;
+  PhysicsSystem(const PhysicsSystem&) = delete;
+  PhysicsSystem& operator=(const PhysicsSystem&) = delete;
+
+  void OnFixedStep() override;
+  // One step of dt seconds; OnFixedStep calls it with the Engine's fixed delta time.
+  void Step(float dt);
+
+  // Refreshes every collider from its transform (the queries do this themselves).
+  void SyncTransforms();
+  bool OverlapSphere(const Vector3& center, float radius, uint32_t layerMask, std::vector<Collider*>& out,
+                     bool includeTriggers);
+  bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, uint32_t layerMask,
+               RaycastHit& hit, bool includeTriggers);
+
+  const Stats& stats() const { return stats_; }
+  size_t colliderCount() const { return liveColliders_; }
+  size_t bodyCount() const { return bodies_.size(); }
+  // Whether the two colliders are a reported trigger pair now (their enter was delivered).
+  bool AreTouching(const Collider* a, const Collider* b) const;
+
+ private:
+  friend class Collider;
+  friend class Rigidbody;
+
+  // What the per-step check of every collider reads comes first, within one cache line.
+  struct Slot {
+    Collider* collider = nullptr;  // null while the slot is free
+    const GameObject* object = nullptr;  // the collider's, kept here so pair filters stay in this array
+    Rigidbody* body = nullptr;     // simulated body it moves with; null for a static collider
+    const Transform* parent = nullptr;  // noticed to re-find the body after re-parenting
+    uint64_t version = UINT64_MAX;      // transform version the cached shape was made from
+    uint32_t shapeRevision = UINT32_MAX;
+    uint32_t serial = 0;  // creation order; never reused, so keys never alias
+    int layer = 0;
+    uint32_t stamp = 0;  // query de-duplication
+    bool participating = false;  // active, enabled, not queued for destruction
+    bool dirty = false;          // moved or changed since its trigger pairs were last worked out
+    bool trigger = false;
+    bool inGrid = false;
+    bool oversized = false;  // covers too many cells; kept in oversized_ and tested against all
+    bool grown = false;      // fat is larger than aabb
+    bool inTriggerGrid = false;  // which grid holds it (it moves when isTrigger changes)
+    physics_detail::CellRange range;   // cells of fat
+    Bounds aabb;                       // tight bounds of shape
+    Bounds fat;                        // aabb grown by the body's motion this step; what the grid holds
+    physics_detail::WorldShape shape;
+  };
+  struct Pair {
+    uint64_t key;          // older serial << 32 | newer serial
+    uint32_t a, b;         // slots, a the older
+    uint8_t heard = 0;     // bit 0: a's object got the enter; bit 1: b's object did
+  };
+  struct Found {
+    uint64_t key;
+    uint32_t a, b;
+  };
+  struct ExitEvent {
+    Collider* a;
+    Collider* b;
+    uint8_t heard;
+  };
+  struct Contact {
+    uint64_t key;
+    uint32_t a, b;          // slots; a == UINT32_MAX for the ground
+    Rigidbody* bodyA;       // null when static or asleep
+    Rigidbody* bodyB;
+    Vector3 normal;         // from a towards b
+    float separation;
+    float invMassA, invMassB, effectiveMass;
+    float targetSpeed;      // normal relative speed the solver drives towards
+    float normalImpulse;
+    Vector3 tangentImpulse;
+    float friction;
+    uint32_t levelA, levelB;  // support levels (0 = static); the solver works bottom-up
+  };
+
+  // Called by Collider and Rigidbody.
+  void AddCollider(Collider* c);
+  // Leaves the world; delivers the exits of its pairs unless the world is being torn down.
+  void RemoveCollider(Collider* c, bool deliverExits);
+  void AddBody(Rigidbody* b);
+  void RemoveBody(Rigidbody* b);
+  void WakeBody(Rigidbody* b);
+
+  static uint64_t Key(uint32_t serialA, uint32_t serialB);
+  void ResolveBody(uint32_t slot);
+  void ResolveBodiesUnder(GameObject* go);
+  void SyncSlot(uint32_t slot, bool force, float dt);
+  void SyncAll(float dt);
+  void GridPlace(uint32_t slot);
+  void GridRemove(uint32_t slot);
+  void MarkDirty(uint32_t slot);
+  void PairAround(uint32_t slot, const physics_detail::Settings& set);
+  void ApplySettings();
+  void PrepareBodies(float dt);
+  void GatherContacts(Rigidbody* b, float dt);
+  void TryContact(uint32_t sa, Rigidbody* b, uint32_t sb, float dt);
+  void Simulate(float dt);
+  void ComputeLevels();
+  void SolveContacts(float dt);
+  void CorrectPositions();
+  void UpdateSleep(float dt);
+  void FindTriggerPairs();
+  void TestTriggerPair(uint32_t a, uint32_t b, const physics_detail::Settings& set);
+  void MergeTriggerPairs();
+  void MergeTouching(float dt);
+  void Dispatch();
+  void DeliverEnter(GameObject* to, Collider* other);
+  void DeliverExit(GameObject* to, Collider* other);
+  const Pair* FindPair(uint64_t key) const;
+  Pair* FindPair(uint64_t key);
+  bool Filter(const Slot& a, const Slot& b) const;
+  template <class F>
+  void ForEachNear(const Bounds& box, F&& f);
+
+  Engine* engine_;
+  std::vector<Slot> slots_;
+  std::vector<uint32_t> freeSlots_;
+  size_t liveColliders_ = 0;
+  uint32_t nextSerial_ = 1;
+  std::vector<Rigidbody*> bodies_;  // registration order
+  uint32_t settingsRevision_ = 0;
+  uint32_t matrixRevision_ = 0;
+  // Trigger pairs of two colliders that did not change keep their state; only pairs with a changed
+  // collider are worked out again, so a yard of still zones costs little.
+  std::vector<uint32_t> dirty_;
+  bool allDirty_ = true;
+  // Solid colliders and triggers in separate grids of one cell size: contacts never look at zones,
+  // and a pile of loot is never paired with itself for trigger events.
+  physics_detail::HashGrid solids_;
+  physics_detail::HashGrid triggers_;
+  physics_detail::HashGrid& GridFor(bool trigger) { return trigger ? triggers_ : solids_; }
+  std::vector<uint32_t> oversized_;
+  uint32_t queryStamp_ = 0;
+  bool inStep_ = false;
+  Stats stats_;
+
+  // Reused every step so a steady step does not allocate.
+  std::vector<Rigidbody*> movers_;
+  std::vector<uint32_t> islands_;  // union-find parents over movers_
+  std::vector<float> islandSlowest_;
+  std::vector<Contact> contacts_;
+  std::vector<Found> found_;
+  std::vector<Pair> pairs_;      // reported trigger pairs, sorted by key; the truth about who is in
+  std::vector<Pair> nextPairs_;
+  std::vector<ExitEvent> exits_;        // this step's exits, in key order
+  std::vector<uint64_t> enters_;        // this step's new pair keys; resolved through pairs_ when delivered
+  std::vector<ExitEvent> leaveExits_;   // exits of colliders leaving; a stack, as leaving can nest
+  std::vector<Found> touching_;         // solid collider pairs in contact, sorted by key
+  std::vector<Found> nextTouching_;
+  std::vector<Found> touchingNow_;
+  std::vector<Found> collisionEnters_;
+};
+
+}  // namespace engine

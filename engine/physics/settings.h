@@ -1,0 +1,31 @@
+#pragma once
+// Process-wide physics settings behind Physics:: and PhysicsLayers::.
+#include <cstdint>
+#include <string>
+
+#include "engine/core/math.h"
+
+namespace engine::physics_detail {
+
+struct Settings {
+  std::string names[32];
+  uint32_t collide[32];  // bit b of row a: layers a and b meet; kept symmetric
+  Vector3 gravity{0, -9.81f, 0};
+  float groundHeight = 0;
+  bool groundEnabled = true;
+  int groundLayer = 0;
+  float cellSize = 4;
+  // Bumped when bodies must wake (gravity, ground) or the grid must be rebuilt (cell size).
+  uint32_t revision = 1;
+  uint32_t matrixRevision = 1;  // bumped by every change of names' pairs meeting
+
+  Settings() { Reset(); }
+  void Reset();
+  bool Meet(int a, int b) const {
+    return static_cast<unsigned>(a) < 32 && static_cast<unsigned>(b) < 32 && ((collide[a] >> b) & 1u);
+  }
+};
+
+Settings& GlobalSettings();
+
+}  // namespace engine::physics_detail
