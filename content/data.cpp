@@ -1,6 +1,8 @@
 #include "content/content.h"
+#include "content/items_content.h"
 #include "content/settings.h"
 #include "engine/data/data_assets.h"
+#include "game/items/create/items_spawn_settings.h"
 
 namespace content {
 
@@ -28,7 +30,10 @@ const T& Require(const char* path) {
 
 void LoadDataAssets() {
   RegisterLoaders();
+  RegisterItemDataLoaders();
   Require<BootstrapSettings>(BootstrapSettings::Path);
+  Require<Core::CollectableItems::Items::Factorys::ItemsSpawnSettings>(
+      Core::CollectableItems::Items::Factorys::ItemsSpawnSettings::Path);
 }
 
 const BootstrapSettings& Bootstrap() { return Require<BootstrapSettings>(BootstrapSettings::Path); }

@@ -1,4 +1,5 @@
 #include "content/content.h"
+#include "content/items_content.h"
 #include "content/settings.h"
 #include "engine/core/camera.h"
 #include "engine/ui/ui.h"
@@ -73,6 +74,7 @@ void RegisterContent(engine::Engine& e) {
   e.RegisterScene(0, "Bootstrap", BuildBootstrapScene);
   e.RegisterScene(1, "Yard", BuildYardScene);
   e.RegisterPrefab(Assets::Core::Infrastructure::AssetPath::HUD, BuildHud);
+  RegisterItemPrefabs(e);
 }
 
 }  // namespace content

@@ -10,6 +10,8 @@
 #include "game/infrastructure/input/input_service.h"
 #include "game/infrastructure/message.h"
 #include "game/infrastructure/services/ui_service.h"
+#include "game/items/create/items_factory.h"
+#include "game/items/create/money_factory.h"
 #include "game/persistence/money_service.h"
 #include "game/persistence/persistent_progress_service.h"
 #include "game/persistence/save_load_service.h"
@@ -38,6 +40,9 @@ void BootstrapState::RegisterServices() {
   _allServices.RegisterSingle<IInputService>(std::make_unique<MobileInputService>());
   auto* assets = _allServices.RegisterSingle<IAssetProvider>(std::make_unique<AssetProvider>());
   _allServices.RegisterSingle<GameFactory>(std::make_unique<GameFactory>(assets));
+  namespace Factorys = ::Core::CollectableItems::Items::Factorys;
+  _allServices.RegisterSingle<Factorys::IItemsFactory>(std::make_unique<Factorys::ItemsFactory>(assets));
+  _allServices.RegisterSingle<Factorys::IMoneyFactory>(std::make_unique<Factorys::MoneyFactory>(assets));
   _allServices.RegisterSingle<IUIService>(std::make_unique<UIService>());
   _allServices.RegisterSingle<ISaveLoadServiceByTovrin>(std::make_unique<SaveLoadServiceByTovrin>());
   auto* saveLoad = _allServices.RegisterSingle<SaveLoadService>(std::make_unique<SaveLoadService>());
