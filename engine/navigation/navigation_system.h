@@ -1,0 +1,131 @@
+#pragma once
+// The navigation mesh of one Engine, the queries on it, and the stepping of its agents.
+//
+// Building: Navigation::Build(engine, settings) bakes one mesh from the active scene's NavWalkable and
+// NavObstacle components and replaces the previous one. Nothing builds on its own: content calls Build
+// at the end of a scene's builder (the builder's objects exist by then; their Awake has not run, which
+// the bake does not need) or whenever the yard's layout changes. Every enabled agent is placed on the
+// new mesh at once (near where it stood, or where its object is if it was off the mesh) and re-plans
+// the destination it had. A scene load that does not build again drops
+// the mesh at the next OnInput, so agents never walk on the floor of a scene that is gone.
+//
+// Frame order: agents move in OnAfterUpdate — after every Update and the routine step, before
+// LateUpdate — so destinations set and Move calls made in Update show in the same frame, and LateUpdate
+// (cameras following the character) sees where the agent ended up. Move and Warp act at once.
+//
+// Lifetime: NavigationSystem::Of(engine) creates the system on first use and registers it with that
+// Engine; it is freed when that Engine is destroyed (after the objects' OnDisable, in which every agent
+// leaves it), so an Engine made later, even at the same address, starts without a mesh.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/navigation/nav_build.h"
+
+class dtNavMesh;
+class dtNavMeshQuery;
+class dtQueryFilter;
+
+namespace engine {
+
+class NavMeshAgent;
+
+enum class NavPathStatus : uint8_t {
+  kComplete,  // reaches the requested point (snapped to the mesh)
+  kPartial,   // the point is not reachable; ends at the reachable point closest to it
+  kInvalid,   // no path: no mesh, or an end is not near the mesh
+};
+
+struct NavMeshPath {
+  std::vector<Vector3> corners;  // start, turning points, end; on the mesh surface
+  NavPathStatus status = NavPathStatus::kInvalid;
+  float Length() const;
+  void Clear() {
+    corners.clear();
+    status = NavPathStatus::kInvalid;
+  }
+};
+
+struct NavMeshHit {
+  Vector3 position{0, 0, 0};
+  Vector3 normal{0, 0, 0};  // Raycast: the wall's normal in xz; SamplePosition: zero
+  float distance = 0;
+  bool hit = false;
+};
+
+class NavigationSystem final : public System {
+ public:
+  static NavigationSystem& Of(Engine& engine);
+
+  explicit NavigationSystem(Engine& engine);
+  ~NavigationSystem() override;
+  NavigationSystem(const NavigationSystem&) = delete;
+  NavigationSystem& operator=(const NavigationSystem&) = delete;
+
+  // Replaces the mesh with one baked from the active scene now. On failure the mesh is gone (the scene
+  // has no usable floor), the report says why and one log line does too.
+  NavBuildReport Build(const NavBuildSettings& settings);
+  void Clear();
+  bool hasMesh() const { return mesh_ != nullptr; }
+  // Bumped by every Build and Clear.
+  uint32_t meshVersion() const { return meshVersion_; }
+  const NavBuildSettings& settings() const { return settings_; }
+  const NavBuildReport& lastBuild() const { return report_; }
+
+  // Nearest point of the mesh within maxDistance of p (a box search, then checked as a distance).
+  bool SamplePosition(const Vector3& p, float maxDistance, NavMeshHit& hit) const;
+  // The shortest path over the mesh; both ends are snapped with the placement extents. `path` is
+  // reused (its capacity kept). False when there is no path at all (status kInvalid).
+  bool CalculatePath(const Vector3& from, const Vector3& to, NavMeshPath& path) const;
+  // Walks a straight line over the surface from `from` towards `to`; hit.hit when an edge of the mesh
+  // stops it, at hit.position. False (and no hit) when `from` is not near the mesh.
+  bool Raycast(const Vector3& from, const Vector3& to, NavMeshHit& hit) const;
+
+  size_t agentCount() const { return agents_.size(); }
+
+  void OnInput() override;
+  void OnAfterUpdate() override;
+
+  // For the agents, which keep their own corridors over the mesh.
+  dtNavMeshQuery* query() const { return query_.get(); }
+  const dtQueryFilter& filter() const { return *filter_; }
+
+ private:
+  friend class NavMeshAgent;
+  struct MeshDeleter {
+    void operator()(dtNavMesh* m) const;
+  };
+  struct QueryDeleter {
+    void operator()(dtNavMeshQuery* q) const;
+  };
+
+  void AddAgent(NavMeshAgent* a);
+  void RemoveAgent(NavMeshAgent* a);
+  // Nearest polygon within the placement extents; 0 when none.
+  uint32_t FindNearest(const Vector3& p, Vector3& onMesh) const;
+
+  Engine* engine_;
+  NavBuildSettings settings_;
+  NavBuildReport report_;
+  std::unique_ptr<dtNavMesh, MeshDeleter> mesh_;
+  std::unique_ptr<dtNavMeshQuery, QueryDeleter> query_;
+  std::unique_ptr<dtQueryFilter> filter_;
+  uint32_t meshVersion_ = 0;
+  const Scene* builtFor_ = nullptr;    // active scene at the last Build; another one drops the mesh
+  std::vector<NavMeshAgent*> agents_;  // enabled agents; each knows its index
+  mutable std::vector<uint32_t> pathScratch_;  // polygon corridor of CalculatePath
+  mutable std::vector<float> cornerScratch_;
+};
+
+// Static entry points on an Engine's navigation, for content and game code.
+class Navigation {
+ public:
+  static NavBuildReport Build(Engine& engine, const NavBuildSettings& settings = {});
+  static void Clear(Engine& engine);
+  static bool SamplePosition(Engine& engine, const Vector3& p, float maxDistance, NavMeshHit& hit);
+  static bool CalculatePath(Engine& engine, const Vector3& from, const Vector3& to, NavMeshPath& path);
+  static bool Raycast(Engine& engine, const Vector3& from, const Vector3& to, NavMeshHit& hit);
+};
+
+}  // namespace engine
