@@ -12,6 +12,26 @@ void SetOpenOnActive(const std::vector<engine::Ref<engine::Animator>>& animators
   for (const auto& ref : animators)
     if (engine::Animator* a = ref.get(); a && a->gameObject()->activeInHierarchy()) a->SetBool(key, open);
 }
+
+// The open and close sequences shared by popups and activators. They run as routines owned by the
+// component whose fields they read, so those fields outlive them.
+using Animators = std::vector<engine::Ref<engine::Animator>>;
+
+engine::Routine ShowSequence(const float* delay, const engine::Ref<engine::GameObject>* body,
+                             const Animators* animators, const char* key) {
+  co_await engine::WaitSeconds(*delay);
+  if (*body) (*body)->SetActive(true);
+  SetOpenOnActive(*animators, key, true);
+}
+
+engine::Routine HideSequence(const float* delay, const float* animDuration, const engine::Ref<engine::GameObject>* body,
+                             const Animators* animators, const char* key, engine::GameObject* self) {
+  co_await engine::WaitSeconds(*delay);
+  SetOpenOnActive(*animators, key, false);
+  co_await engine::WaitSeconds(*animDuration);
+  if (*body) (*body)->SetActive(false);
+  self->SetActive(false);
+}
 }  // namespace
 
 // --- Popup ---------------------------------------------------------------------------------------------
@@ -43,18 +63,10 @@ void Popup::ClosePopup() {
   SetIsOpen(false);
 }
 
-engine::Routine Popup::OpenRoutine() {
-  co_await engine::WaitSeconds(_openDelay);
-  if (_body) _body->SetActive(true);
-  SetOpenOnActive(_animators, AnimatorOpenPopupBoolKey, true);
-}
+engine::Routine Popup::OpenRoutine() { return ShowSequence(&_openDelay, &_body, &_animators, AnimatorOpenPopupBoolKey); }
 
 engine::Routine Popup::CloseRoutine() {
-  co_await engine::WaitSeconds(_closeDelay);
-  SetOpenOnActive(_animators, AnimatorOpenPopupBoolKey, false);
-  co_await engine::WaitSeconds(_closeAnimDuration);
-  if (_body) _body->SetActive(false);
-  gameObject()->SetActive(false);
+  return HideSequence(&_closeDelay, &_closeAnimDuration, &_body, &_animators, AnimatorOpenPopupBoolKey, gameObject());
 }
 
 // --- AnimatedActivator ---------------------------------------------------------------------------------
@@ -77,17 +89,11 @@ void AnimatedActivator::Deactivate() {
 }
 
 engine::Routine AnimatedActivator::ActivateRoutine() {
-  co_await engine::WaitSeconds(_openDelay);
-  if (_body) _body->SetActive(true);
-  SetOpenOnActive(_animators, AnimatorOpenBoolKey, true);
+  return ShowSequence(&_openDelay, &_body, &_animators, AnimatorOpenBoolKey);
 }
 
 engine::Routine AnimatedActivator::DeactivateRoutine() {
-  co_await engine::WaitSeconds(_closeDelay);
-  SetOpenOnActive(_animators, AnimatorOpenBoolKey, false);
-  co_await engine::WaitSeconds(_closeAnimDuration);
-  if (_body) _body->SetActive(false);
-  gameObject()->SetActive(false);
+  return HideSequence(&_closeDelay, &_closeAnimDuration, &_body, &_animators, AnimatorOpenBoolKey, gameObject());
 }
 
 // --- SmoothSlider --------------------------------------------------------------------------------------
