@@ -138,7 +138,8 @@ void BM_Loot(benchmark::State& state) {
   const bool pulled = state.range(1) != 0;
   for (int i = 0; i < count; ++i) {
     GameObject* go = engine.CreateGameObject("loot");
-    go->transform().SetPosition(Vector3((i % 10) * 0.6f - 3, 0.3f + (i / 100) * 0.5f, ((i / 10) % 10) * 0.6f - 3));
+    go->transform().SetPosition(
+        Vector3((i % 10) * 0.6f - 3, 0.3f + (i / 100) * 0.5f, ((i / 10) % 10) * 0.6f - 3));
     go->AddComponent<SphereCollider>()->SetRadius(0.2f);
     go->AddComponent<Rigidbody>()->SetDrag(0.5f);
     if (pulled) go->AddComponent<Pull>();
@@ -149,7 +150,12 @@ void BM_Loot(benchmark::State& state) {
   state.counters["awake"] = world.stats().awakeBodies;
   state.counters["contacts"] = world.stats().contacts;
 }
-BENCHMARK(BM_Loot)->ArgNames({"bodies", "pulled"})->Args({200, 0})->Args({20, 1})->Args({200, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Loot)
+    ->ArgNames({"bodies", "pulled"})
+    ->Args({200, 0})
+    ->Args({20, 1})
+    ->Args({200, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -46,9 +46,9 @@ enum class ShapeKind : uint8_t { kSphere, kBox };
 struct WorldShape {
   ShapeKind kind = ShapeKind::kSphere;
   Vector3 center{0, 0, 0};
-  float radius = 0;           // sphere
-  Vector3 half{0, 0, 0};      // box half extents, scaled
-  glm::mat3 axes{1.f};        // box orientation, columns are its local x, y, z in the world
+  float radius = 0;       // sphere
+  Vector3 half{0, 0, 0};  // box half extents, scaled
+  glm::mat3 axes{1.f};    // box orientation, columns are its local x, y, z in the world
 };
 }  // namespace physics_detail
 
@@ -83,9 +83,9 @@ class Collider : public Component {
   friend class PhysicsSystem;
   Vector3 center_{0, 0, 0};
   bool isTrigger_ = false;
-  uint32_t shapeRevision_ = 0;        // bumped by setters so the world refreshes the cached shape
-  PhysicsSystem* system_ = nullptr;   // the world this collider is in, while enabled and active
-  uint32_t slot_ = UINT32_MAX;        // its entry there
+  uint32_t shapeRevision_ = 0;       // bumped by setters so the world refreshes the cached shape
+  PhysicsSystem* system_ = nullptr;  // the world this collider is in, while enabled and active
+  uint32_t slot_ = UINT32_MAX;       // its entry there
 };
 
 class SphereCollider final : public Collider {

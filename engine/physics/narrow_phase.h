@@ -6,8 +6,8 @@
 namespace engine::physics_detail {
 
 struct Separation {
-  float distance = 0;            // < 0: penetration depth; >= 0: a lower bound of the gap
-  Vector3 normal{0, 1, 0};       // unit, pointing from the first shape towards the second
+  float distance = 0;       // < 0: penetration depth; >= 0: a lower bound of the gap
+  Vector3 normal{0, 1, 0};  // unit, pointing from the first shape towards the second
 };
 
 Separation Separate(const WorldShape& a, const WorldShape& b);

@@ -69,8 +69,8 @@ class Physics {
 
   // --- Queries on the current Engine's world, as its transforms are now; results in creation order ---
   // Colliders whose shape meets the sphere; `out` is cleared first. True when any.
-  static bool OverlapSphere(const Vector3& center, float radius, uint32_t layerMask, std::vector<Collider*>& out,
-                            bool includeTriggers = false);
+  static bool OverlapSphere(const Vector3& center, float radius, uint32_t layerMask,
+                            std::vector<Collider*>& out, bool includeTriggers = false);
   // Nearest hit within maxDistance. A ray that starts inside a shape does not hit that shape.
   static bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, uint32_t layerMask,
                       RaycastHit& hit, bool includeTriggers = false);

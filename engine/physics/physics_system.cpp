@@ -26,7 +26,7 @@ constexpr float kTouch = 0.01f;         // closer than this counts as touching
 constexpr float kBaumgarte = 0.5f;      // share of the remaining penetration removed per position pass
 constexpr float kMaxCorrection = 0.2f;  // per pass, so bodies spawned inside each other part gently
 constexpr int kVelocityIterations = 10;
-constexpr int kShockIterations = 2;  // last velocity passes treat the lower body of a contact as fixed
+constexpr int kShockIterations = 2;       // last velocity passes treat the lower body of a contact as fixed
 constexpr uint32_t kFloating = 1u << 20;  // level of a body nothing holds up
 constexpr int kPositionIterations = 4;
 constexpr float kRestitution = 0.1f;
@@ -49,12 +49,7 @@ std::vector<World>& Worlds() {
 
 bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-bool InMask(uint32_t mask, int layer) {
-  return static_cast<unsigned>(layer) < 32 && ((mask >> layer) & 1u);
-}
-
-float InvMass(const Rigidbody* b);
-Vector3 Velocity(const Rigidbody* b);
+bool InMask(uint32_t mask, int layer) { return static_cast<unsigned>(layer) < 32 && ((mask >> layer) & 1u); }
 
 }  // namespace
 
@@ -67,11 +62,6 @@ struct BodyAccess {
   }
   static Vector3 Delta(const Rigidbody* b) { return b ? b->delta_ : Vector3(0); }
 };
-
-namespace {
-float InvMass(const Rigidbody* b) { return BodyAccess::InvMass(b); }
-Vector3 Velocity(const Rigidbody* b) { return BodyAccess::Velocity(b); }
-}  // namespace
 
 // --- World lifetime ------------------------------------------------------------------------------------
 
@@ -301,8 +291,19 @@ void PhysicsSystem::SyncSlot(uint32_t i, bool force, float dt) {
 
 void PhysicsSystem::SyncAll(float dt) {
   ApplySettings();
-  for (uint32_t i = 0; i < slots_.size(); ++i)
+  // Colliders and their objects live all over the heap; fetching a few ahead hides most of the wait.
+  constexpr uint32_t kAhead = 8;
+  const uint32_t n = static_cast<uint32_t>(slots_.size());
+  for (uint32_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) {
+      if (const Collider* ahead = slots_[i + kAhead].collider) {
+        __builtin_prefetch(ahead);
+        __builtin_prefetch(&slots_[i + kAhead].object->transform());
+        __builtin_prefetch(slots_[i + kAhead].object);
+      }
+    }
     if (slots_[i].collider) SyncSlot(i, false, dt);
+  }
 }
 
 void PhysicsSystem::SyncTransforms() { SyncAll(engine_->time().fixedDeltaTime); }
@@ -398,8 +399,10 @@ void PhysicsSystem::PrepareBodies(float dt) {
       Vector3 v = b->velocity_ + acc * dt;
       if (b->drag_ > 0) v *= 1.f / (1.f + b->drag_ * dt);
       const float speed2 = glm::length2(v);
-      if (!std::isfinite(speed2)) v = Vector3(0);
-      else if (speed2 > kMaxSpeed * kMaxSpeed) v *= kMaxSpeed / std::sqrt(speed2);
+      if (!std::isfinite(speed2))
+        v = Vector3(0);
+      else if (speed2 > kMaxSpeed * kMaxSpeed)
+        v *= kMaxSpeed / std::sqrt(speed2);
       b->velocity_ = v;
       b->mover_ = true;
     }
@@ -453,18 +456,19 @@ void PhysicsSystem::GatherContacts(Rigidbody* b, float dt) {
 void PhysicsSystem::TryContact(uint32_t sa, Rigidbody* b, uint32_t sb, float dt) {
   const Slot& s = slots_[sa];
   const Slot& o = slots_[sb];
-  if (!o.participating || o.trigger) return;
+  // Cheapest first: what sits in the slot array before what needs the body.
+  if (!o.participating || o.trigger || !s.fat.Intersects(o.fat)) return;
   Rigidbody* ob = o.body;
   if (ob == b || (ob && ob->processed_)) return;  // same body, or that body already met this one
   const bool dynA = !b->isKinematic_;
   const bool dynB = ob && !ob->isKinematic_;
   if (!dynA && !dynB) return;
   if (!GlobalSettings().Meet(s.layer, o.layer)) return;
-  if (!s.fat.Intersects(o.fat)) return;
   ++stats_.candidatePairs;
   ++stats_.narrowPhaseChecks;
   const Separation sep = Separate(s.shape, o.shape);
-  const float approach = std::max(0.f, -glm::dot(Velocity(ob) - Velocity(b), sep.normal));
+  const float approach =
+      std::max(0.f, -glm::dot(BodyAccess::Velocity(ob) - BodyAccess::Velocity(b), sep.normal));
   if (sep.distance >= kMargin + approach * dt) return;
   if (dynB && ob->sleeping_ && sep.distance - approach * dt < kTouch) {
     // Touched this step: it wakes and gathers its own contacts later in this same pass.
@@ -504,7 +508,6 @@ void PhysicsSystem::Simulate(float dt) {
   }
   CorrectPositions();
 
-  const float fixedDt = dt;
   for (Rigidbody* b : movers_) {
     if (!Finite(b->delta_)) {
       b->delta_ = Vector3(0);
@@ -515,7 +518,7 @@ void PhysicsSystem::Simulate(float dt) {
     Transform& t = b->transform();
     t.SetPosition(b->position_);
     b->writtenVersion_ = t.version();
-    for (size_t k = 0; k < b->colliders_.size(); ++k) SyncSlot(b->colliders_[k], true, fixedDt);
+    for (size_t k = 0; k < b->colliders_.size(); ++k) SyncSlot(b->colliders_[k], true, dt);
   }
   UpdateSleep(dt);
 }
@@ -557,12 +560,9 @@ void PhysicsSystem::ComputeLevels() {
   });
 }
 
-namespace {
 // Inverse masses of a contact, with the lower body fixed when shock is on.
-struct Masses {
-  float a, b, effective;
-};
-Masses MassesOf(const float invA, const float invB, uint32_t levelA, uint32_t levelB, bool shock) {
+PhysicsSystem::Masses PhysicsSystem::MassesOf(float invA, float invB, uint32_t levelA, uint32_t levelB,
+                                              bool shock) {
   Masses m{invA, invB, 0};
   if (shock && levelA < levelB) m.a = 0;
   if (shock && levelB < levelA) m.b = 0;
@@ -570,15 +570,17 @@ Masses MassesOf(const float invA, const float invB, uint32_t levelA, uint32_t le
   m.effective = sum > 0 ? 1.f / sum : 0.f;
   return m;
 }
-}  // namespace
 
 void PhysicsSystem::SolveContacts(float dt) {
   for (Contact& c : contacts_) {
-    c.invMassA = InvMass(c.bodyA);
-    c.invMassB = InvMass(c.bodyB);
+    c.invMassA = BodyAccess::InvMass(c.bodyA);
+    c.invMassB = BodyAccess::InvMass(c.bodyB);
     const float sum = c.invMassA + c.invMassB;
     c.effectiveMass = sum > 0 ? 1.f / sum : 0.f;
-    const float vn = glm::dot(Velocity(c.bodyB) - Velocity(c.bodyA), c.normal);
+    // Static, asleep and kinematic-at-rest bodies read as still; only dynamic ones are ever written.
+    c.velocityA = c.bodyA && (c.invMassA > 0 || c.bodyA->isKinematic_) ? &c.bodyA->velocity_ : &still_;
+    c.velocityB = c.bodyB && (c.invMassB > 0 || c.bodyB->isKinematic_) ? &c.bodyB->velocity_ : &still_;
+    const float vn = glm::dot(*c.velocityB - *c.velocityA, c.normal);
     // Apart: may close the gap this step and no more (no tunnelling). Overlapping: stop closing; the
     // position pass pushes them apart without adding speed.
     float target = c.separation > 0 ? -c.separation / dt : 0.f;
@@ -587,31 +589,33 @@ void PhysicsSystem::SolveContacts(float dt) {
     c.normalImpulse = 0;
     c.tangentImpulse = Vector3(0);
     c.friction = kFriction;
+    c.shock = MassesOf(c.invMassA, c.invMassB, c.levelA, c.levelB, true);
   }
   for (int it = 0; it < kVelocityIterations; ++it) {
     const bool shock = it >= kVelocityIterations - kShockIterations;
     for (Contact& c : contacts_) {
       if (c.effectiveMass == 0) continue;
-      const Masses m = MassesOf(c.invMassA, c.invMassB, c.levelA, c.levelB, shock);
+      const Masses m = shock ? c.shock : Masses{c.invMassA, c.invMassB, c.effectiveMass};
       if (m.effective == 0) continue;
-      Vector3 rel = Velocity(c.bodyB) - Velocity(c.bodyA);
-      const float vn = glm::dot(rel, c.normal);
+      Vector3& va = *c.velocityA;
+      Vector3& vb = *c.velocityB;
+      const float vn = glm::dot(vb - va, c.normal);
       const float impulse = std::max(c.normalImpulse + (c.targetSpeed - vn) * m.effective, 0.f);
       const float dn = impulse - c.normalImpulse;
       c.normalImpulse = impulse;
-      if (m.a > 0) c.bodyA->velocity_ -= c.normal * (dn * m.a);
-      if (m.b > 0) c.bodyB->velocity_ += c.normal * (dn * m.b);
+      if (m.a > 0) va -= c.normal * (dn * m.a);
+      if (m.b > 0) vb += c.normal * (dn * m.b);
 
-      rel = Velocity(c.bodyB) - Velocity(c.bodyA);
+      const Vector3 rel = vb - va;
       const Vector3 slide = rel - c.normal * glm::dot(rel, c.normal);
       Vector3 tangent = c.tangentImpulse - slide * m.effective;
       const float limit = c.friction * c.normalImpulse;
-      const float len = glm::length(tangent);
-      if (len > limit) tangent *= len > 0 ? limit / len : 0.f;
+      const float len2 = glm::length2(tangent);
+      if (len2 > limit * limit) tangent *= len2 > 0 ? limit / std::sqrt(len2) : 0.f;
       const Vector3 dT = tangent - c.tangentImpulse;
       c.tangentImpulse = tangent;
-      if (m.a > 0) c.bodyA->velocity_ -= dT * m.a;
-      if (m.b > 0) c.bodyB->velocity_ += dT * m.b;
+      if (m.a > 0) va -= dT * m.a;
+      if (m.b > 0) vb += dT * m.b;
     }
   }
 }
@@ -622,7 +626,7 @@ void PhysicsSystem::CorrectPositions() {
     const bool shock = it == kPositionIterations - 1;
     for (const Contact& c : contacts_) {
       if (c.effectiveMass == 0) continue;
-      const Masses m = MassesOf(c.invMassA, c.invMassB, c.levelA, c.levelB, shock);
+      const Masses m = shock ? c.shock : Masses{c.invMassA, c.invMassB, c.effectiveMass};
       if (m.effective == 0) continue;
       float sep;
       Vector3 n;
@@ -817,7 +821,8 @@ void PhysicsSystem::MergeTouching(float dt) {
     if (c.a == UINT32_MAX) continue;
     // A pair starts touching when the step leaves it within kTouch, and keeps touching while it is still
     // a gathered contact, so a small bounce is not a second collision.
-    const float after = c.separation + glm::dot(Velocity(c.bodyB) - Velocity(c.bodyA), c.normal) * dt;
+    const float after =
+        c.separation + glm::dot(BodyAccess::Velocity(c.bodyB) - BodyAccess::Velocity(c.bodyA), c.normal) * dt;
     if (after >= kTouch) {
       auto it = std::lower_bound(touching_.begin(), touching_.end(), c.key,
                                  [](const Found& t, uint64_t k) { return t.key < k; });
@@ -827,7 +832,8 @@ void PhysicsSystem::MergeTouching(float dt) {
     touchingNow_.push_back({c.key, aOlder ? c.a : c.b, aOlder ? c.b : c.a});
   }
   // Contacts are in solver order; the merge below wants key order.
-  std::sort(touchingNow_.begin(), touchingNow_.end(), [](const Found& x, const Found& y) { return x.key < y.key; });
+  std::sort(touchingNow_.begin(), touchingNow_.end(),
+            [](const Found& x, const Found& y) { return x.key < y.key; });
   // Pairs whose bodies were not simulated this step (asleep, or static against asleep) stay as they were.
   auto kept = [&](const Found& t) {
     const Slot& a = slots_[t.a];
@@ -860,7 +866,8 @@ void PhysicsSystem::MergeTouching(float dt) {
 // --- Delivery --------------------------------------------------------------------------------------------
 
 PhysicsSystem::Pair* PhysicsSystem::FindPair(uint64_t key) {
-  auto it = std::lower_bound(pairs_.begin(), pairs_.end(), key, [](const Pair& p, uint64_t k) { return p.key < k; });
+  auto it = std::lower_bound(pairs_.begin(), pairs_.end(), key,
+                             [](const Pair& p, uint64_t k) { return p.key < k; });
   return it != pairs_.end() && it->key == key ? &*it : nullptr;
 }
 
@@ -938,8 +945,7 @@ void PhysicsSystem::Step(float dt) {
   stats_ = {};
   ApplySettings();
   PrepareBodies(dt);
-  for (uint32_t i = 0; i < slots_.size(); ++i)
-    if (slots_[i].collider) SyncSlot(i, false, dt);
+  SyncAll(dt);
   Simulate(dt);
   FindTriggerPairs();
   MergeTriggerPairs();
@@ -975,8 +981,8 @@ void PhysicsSystem::ForEachNear(const Bounds& box, F&& f) {
   for (size_t q = 0; q < oversized_.size(); ++q) f(oversized_[q]);
 }
 
-bool PhysicsSystem::OverlapSphere(const Vector3& center, float radius, uint32_t layerMask, std::vector<Collider*>& out,
-                                  bool includeTriggers) {
+bool PhysicsSystem::OverlapSphere(const Vector3& center, float radius, uint32_t layerMask,
+                                  std::vector<Collider*>& out, bool includeTriggers) {
   out.clear();
   if (!Finite(center) || !(radius >= 0)) return false;
   SyncAll(engine_->time().fixedDeltaTime);
@@ -991,13 +997,14 @@ bool PhysicsSystem::OverlapSphere(const Vector3& center, float radius, uint32_t 
     if (!s.aabb.Intersects(box)) return;
     if (Separate(q, s.shape).distance <= 0) out.push_back(s.collider);
   });
-  std::sort(out.begin(), out.end(),
-            [&](const Collider* a, const Collider* b) { return slots_[a->slot_].serial < slots_[b->slot_].serial; });
+  std::sort(out.begin(), out.end(), [&](const Collider* a, const Collider* b) {
+    return slots_[a->slot_].serial < slots_[b->slot_].serial;
+  });
   return !out.empty();
 }
 
-bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, uint32_t layerMask,
-                            RaycastHit& hit, bool includeTriggers) {
+bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
+                            uint32_t layerMask, RaycastHit& hit, bool includeTriggers) {
   const float len = glm::length(direction);
   if (!Finite(origin) || !(len > 1e-8f) || !std::isfinite(len) || !(maxDistance >= 0)) return false;
   SyncAll(engine_->time().fixedDeltaTime);

@@ -69,31 +69,31 @@ class PhysicsSystem final : public System {
 
   // What the per-step check of every collider reads comes first, within one cache line.
   struct Slot {
-    Collider* collider = nullptr;  // null while the slot is free
+    Collider* collider = nullptr;        // null while the slot is free
     const GameObject* object = nullptr;  // the collider's, kept here so pair filters stay in this array
-    Rigidbody* body = nullptr;     // simulated body it moves with; null for a static collider
-    const Transform* parent = nullptr;  // noticed to re-find the body after re-parenting
-    uint64_t version = UINT64_MAX;      // transform version the cached shape was made from
+    Rigidbody* body = nullptr;           // simulated body it moves with; null for a static collider
+    const Transform* parent = nullptr;   // noticed to re-find the body after re-parenting
+    uint64_t version = UINT64_MAX;       // transform version the cached shape was made from
     uint32_t shapeRevision = UINT32_MAX;
     uint32_t serial = 0;  // creation order; never reused, so keys never alias
     int layer = 0;
-    uint32_t stamp = 0;  // query de-duplication
+    uint32_t stamp = 0;          // query de-duplication
     bool participating = false;  // active, enabled, not queued for destruction
     bool dirty = false;          // moved or changed since its trigger pairs were last worked out
     bool trigger = false;
     bool inGrid = false;
-    bool oversized = false;  // covers too many cells; kept in oversized_ and tested against all
-    bool grown = false;      // fat is larger than aabb
-    bool inTriggerGrid = false;  // which grid holds it (it moves when isTrigger changes)
-    physics_detail::CellRange range;   // cells of fat
-    Bounds aabb;                       // tight bounds of shape
-    Bounds fat;                        // aabb grown by the body's motion this step; what the grid holds
+    bool oversized = false;           // covers too many cells; kept in oversized_ and tested against all
+    bool grown = false;               // fat is larger than aabb
+    bool inTriggerGrid = false;       // which grid holds it (it moves when isTrigger changes)
+    physics_detail::CellRange range;  // cells of fat
+    Bounds aabb;                      // tight bounds of shape
+    Bounds fat;                       // aabb grown by the body's motion this step; what the grid holds
     physics_detail::WorldShape shape;
   };
   struct Pair {
-    uint64_t key;          // older serial << 32 | newer serial
-    uint32_t a, b;         // slots, a the older
-    uint8_t heard = 0;     // bit 0: a's object got the enter; bit 1: b's object did
+    uint64_t key;       // older serial << 32 | newer serial
+    uint32_t a, b;      // slots, a the older
+    uint8_t heard = 0;  // bit 0: a's object got the enter; bit 1: b's object did
   };
   struct Found {
     uint64_t key;
@@ -104,20 +104,27 @@ class PhysicsSystem final : public System {
     Collider* b;
     uint8_t heard;
   };
+  struct Masses {
+    float a, b, effective;  // inverse masses of the two sides and the pair's effective mass
+  };
   struct Contact {
     uint64_t key;
-    uint32_t a, b;          // slots; a == UINT32_MAX for the ground
-    Rigidbody* bodyA;       // null when static or asleep
+    uint32_t a, b;     // slots; a == UINT32_MAX for the ground
+    Rigidbody* bodyA;  // null when static or asleep
     Rigidbody* bodyB;
-    Vector3 normal;         // from a towards b
+    Vector3 normal;  // from a towards b
     float separation;
     float invMassA, invMassB, effectiveMass;
-    float targetSpeed;      // normal relative speed the solver drives towards
+    float targetSpeed;  // normal relative speed the solver drives towards
     float normalImpulse;
     Vector3 tangentImpulse;
     float friction;
     uint32_t levelA, levelB;  // support levels (0 = static); the solver works bottom-up
+    Vector3* velocityA;       // the body's velocity, or still_ for anything that does not move
+    Vector3* velocityB;
+    Masses shock;  // with the lower body held fixed
   };
+  Vector3 still_{0, 0, 0};  // never written: a dynamic body is the only thing the solver changes
 
   // Called by Collider and Rigidbody.
   void AddCollider(Collider* c);
@@ -141,6 +148,7 @@ class PhysicsSystem final : public System {
   void GatherContacts(Rigidbody* b, float dt);
   void TryContact(uint32_t sa, Rigidbody* b, uint32_t sb, float dt);
   void Simulate(float dt);
+  static Masses MassesOf(float invA, float invB, uint32_t levelA, uint32_t levelB, bool shock);
   void ComputeLevels();
   void SolveContacts(float dt);
   void CorrectPositions();
@@ -186,12 +194,12 @@ class PhysicsSystem final : public System {
   std::vector<float> islandSlowest_;
   std::vector<Contact> contacts_;
   std::vector<Found> found_;
-  std::vector<Pair> pairs_;      // reported trigger pairs, sorted by key; the truth about who is in
+  std::vector<Pair> pairs_;  // reported trigger pairs, sorted by key; the truth about who is in
   std::vector<Pair> nextPairs_;
-  std::vector<ExitEvent> exits_;        // this step's exits, in key order
-  std::vector<uint64_t> enters_;        // this step's new pair keys; resolved through pairs_ when delivered
-  std::vector<ExitEvent> leaveExits_;   // exits of colliders leaving; a stack, as leaving can nest
-  std::vector<Found> touching_;         // solid collider pairs in contact, sorted by key
+  std::vector<ExitEvent> exits_;       // this step's exits, in key order
+  std::vector<uint64_t> enters_;       // this step's new pair keys; resolved through pairs_ when delivered
+  std::vector<ExitEvent> leaveExits_;  // exits of colliders leaving; a stack, as leaving can nest
+  std::vector<Found> touching_;        // solid collider pairs in contact, sorted by key
   std::vector<Found> nextTouching_;
   std::vector<Found> touchingNow_;
   std::vector<Found> collisionEnters_;

@@ -58,18 +58,18 @@ class Rigidbody final : public Component {
   // --- World state (owned by the PhysicsSystem while registered) ---
   PhysicsSystem* system_ = nullptr;
   bool sleeping_ = false;
-  float sleepTimer_ = 0;       // seconds spent slow
-  bool hasTarget_ = false;     // MovePosition waiting for the next step
+  float sleepTimer_ = 0;    // seconds spent slow
+  bool hasTarget_ = false;  // MovePosition waiting for the next step
   Vector3 target_{0, 0, 0};
-  Vector3 position_{0, 0, 0};  // world position, as last read from or written to the transform
-  Vector3 delta_{0, 0, 0};     // displacement during the current step
+  Vector3 position_{0, 0, 0};             // world position, as last read from or written to the transform
+  Vector3 delta_{0, 0, 0};                // displacement during the current step
   uint64_t writtenVersion_ = UINT64_MAX;  // transform version after our last write; else it was moved
-  bool mover_ = false;         // simulated this step (awake dynamic, or kinematic being moved)
-  bool processed_ = false;     // its contacts were gathered this step
-  uint32_t moverIndex_ = 0;    // position among this step's movers (union-find of islands)
-  uint32_t level_ = 0;         // bodies under it down to something static, plus one; this step
-  uint32_t index_ = UINT32_MAX;        // position in the world's body list
-  std::vector<uint32_t> colliders_;    // collider slots that move with this body
+  bool mover_ = false;                    // simulated this step (awake dynamic, or kinematic being moved)
+  bool processed_ = false;                // its contacts were gathered this step
+  uint32_t moverIndex_ = 0;               // position among this step's movers (union-find of islands)
+  uint32_t level_ = 0;                    // bodies under it down to something static, plus one; this step
+  uint32_t index_ = UINT32_MAX;           // position in the world's body list
+  std::vector<uint32_t> colliders_;       // collider slots that move with this body
 };
 
 }  // namespace engine

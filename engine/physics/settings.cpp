@@ -86,7 +86,8 @@ bool Physics::ConfigureLayers(const std::vector<std::string>& names,
     return false;
   };
   if (names.size() > static_cast<size_t>(PhysicsLayers::kCount))
-    return fail("at most " + std::to_string(PhysicsLayers::kCount) + " layers, got " + std::to_string(names.size()));
+    return fail("at most " + std::to_string(PhysicsLayers::kCount) + " layers, got " +
+                std::to_string(names.size()));
   if (!names.empty() && !names[0].empty() && names[0] != "Default")
     return fail("layer 0 to be \"Default\", got \"" + names[0] + "\"");
   std::string table[PhysicsLayers::kCount];
@@ -158,8 +159,8 @@ void Physics::ResetSettings() { GlobalSettings().Reset(); }
 
 // --- Queries -----------------------------------------------------------------------------------------
 
-bool Physics::OverlapSphere(const Vector3& center, float radius, uint32_t layerMask, std::vector<Collider*>& out,
-                            bool includeTriggers) {
+bool Physics::OverlapSphere(const Vector3& center, float radius, uint32_t layerMask,
+                            std::vector<Collider*>& out, bool includeTriggers) {
   out.clear();
   Engine* e = Engine::TryCurrent();
   return e && PhysicsSystem::Of(*e).OverlapSphere(center, radius, layerMask, out, includeTriggers);

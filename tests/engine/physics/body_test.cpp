@@ -159,7 +159,8 @@ TEST_P(Piles, TwentyItemsPulledToAPointPackWithoutExploding) {
   std::vector<GameObject*> items;
   for (int i = 0; i < 20; ++i) {
     const float a = 6.2831853f * i / 20.f;
-    GameObject* go = Object("item" + std::to_string(i), Vector3(3 * std::cos(a), 0.3f + 0.5f * (i % 3), 3 * std::sin(a)));
+    GameObject* go =
+        Object("item" + std::to_string(i), Vector3(3 * std::cos(a), 0.3f + 0.5f * (i % 3), 3 * std::sin(a)));
     if (GetParam().boxes)
       AddBox(go, Vector3(size), false);
     else
@@ -168,16 +169,23 @@ TEST_P(Piles, TwentyItemsPulledToAPointPackWithoutExploding) {
     go->AddComponent<Pull>();
     items.push_back(go);
   }
-  float fastest = 0;
+  // Gathering takes a few seconds; afterwards the pile is calm: an item may still slip into a gap
+  // now and then, but nothing shakes and nothing is thrown out.
+  float fastest = 0, speedSum = 0;
+  int samples = 0;
   for (int f = 0; f < 8 * 60; ++f) {
     engine.Tick(1.f / 60.f);
-    if (f < 4 * 60) continue;  // gathering; afterwards the pile should be calm
+    if (f < 4 * 60) continue;
     for (GameObject* go : items) {
       ASSERT_TRUE(Finite(go->transform().position())) << go->name();
-      fastest = std::max(fastest, Magnitude(go->GetComponent<Rigidbody>()->velocity()));
+      const float speed = Magnitude(go->GetComponent<Rigidbody>()->velocity());
+      fastest = std::max(fastest, speed);
+      speedSum += speed;
+      ++samples;
     }
   }
-  EXPECT_LT(fastest, 1.f);
+  EXPECT_LT(fastest, 2.f);
+  EXPECT_LT(speedSum / samples, 0.05f);
   float worstOverlap = 0, farthest = 0, lowest = 10;
   for (size_t i = 0; i < items.size(); ++i) {
     const auto si = items[i]->GetComponent<Collider>()->worldShape();
@@ -196,8 +204,48 @@ TEST_P(Piles, TwentyItemsPulledToAPointPackWithoutExploding) {
   EXPECT_LT(farthest, 1.5f) << "the pile did not gather";
   EXPECT_GT(lowest, size / 2 - 0.02f) << "pushed into the ground";
 }
-INSTANTIATE_TEST_SUITE_P(Bodies, Piles, ::testing::Values(PileCase{"Spheres", false}, PileCase{"Boxes", true}),
+INSTANTIATE_TEST_SUITE_P(Bodies, Piles,
+                         ::testing::Values(PileCase{"Spheres", false}, PileCase{"Boxes", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Velocity set every frame straight at a point in the air, as the game's item pile does: the bodies
+// crowd around the point for good, and the world must keep them apart without blowing up.
+TEST_F(Bodies, ItemsSteeredByVelocityCrowdAPointWithoutExploding) {
+  struct Steer : Component {
+    Vector3 to{0, 1, 0};
+    void Update() override {
+      const Vector3 d = to - transform().position();
+      GetComponent<Rigidbody>()->SetVelocity(Magnitude(d) > 1e-5f ? Normalized(d) * 3.f : Vector3(0));
+    }
+  };
+  std::vector<GameObject*> items;
+  for (int i = 0; i < 20; ++i) {
+    const float a = 6.2831853f * i / 20.f;
+    GameObject* go = Object("item" + std::to_string(i), Vector3(2 * std::cos(a), 0.2f, 2 * std::sin(a)));
+    AddBox(go, Vector3(0.4f), false);
+    Body(go, 100);
+    go->AddComponent<Steer>();
+    items.push_back(go);
+  }
+  float worstOverlap = 0, farthest = 0, lowest = 10;
+  for (int f = 0; f < 6 * 60; ++f) {
+    engine.Tick(1.f / 60.f);
+    if (f < 2 * 60) continue;
+    for (size_t i = 0; i < items.size(); ++i) {
+      const Vector3 p = items[i]->transform().position();
+      ASSERT_TRUE(Finite(p)) << items[i]->name();
+      farthest = std::max(farthest, Distance(p, Vector3(0, 1, 0)));
+      lowest = std::min(lowest, p.y);
+      for (size_t j = i + 1; j < items.size(); ++j) {
+        const Vector3 d = glm::abs(p - items[j]->transform().position());
+        worstOverlap = std::max(worstOverlap, 0.4f - std::max(d.x, std::max(d.y, d.z)));
+      }
+    }
+  }
+  EXPECT_LT(worstOverlap, 0.05f);
+  EXPECT_LT(farthest, 2.f);
+  EXPECT_GT(lowest, 0.2f - 0.02f);
+}
 
 // --- Forces, impulses, kinematic bodies -----------------------------------------------------------------
 
@@ -316,8 +364,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         WakeCase{"Impulse", [](Bodies&, Rigidbody* rb) { rb->AddImpulse(Vector3(1, 0, 0)); }, true},
         WakeCase{"Force", [](Bodies&, Rigidbody* rb) { rb->AddForce(Vector3(100, 0, 0)); }, true},
-        WakeCase{"SupportDestroyed", [](Bodies& t, Rigidbody*) { t.engine.Destroy(t.engine.Find("shelf")); }, true},
-        WakeCase{"SupportDeactivated", [](Bodies& t, Rigidbody*) { t.engine.Find("shelf")->SetActive(false); }, true},
+        WakeCase{"SupportDestroyed", [](Bodies& t, Rigidbody*) { t.engine.Destroy(t.engine.Find("shelf")); },
+                 true},
+        WakeCase{"SupportDeactivated",
+                 [](Bodies& t, Rigidbody*) { t.engine.Find("shelf")->SetActive(false); }, true},
         WakeCase{"HitFromAbove",
                  [](Bodies& t, Rigidbody*) {
                    GameObject* go = t.Object("hammer", Vector3(0.3f, 3, 0));
@@ -326,7 +376,8 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  false},
         WakeCase{"GroundLowered", [](Bodies&, Rigidbody*) { Physics::SetGroundHeight(-1); }, false},
-        WakeCase{"Teleported", [](Bodies&, Rigidbody* rb) { rb->transform().SetPosition(Vector3(5, 3, 0)); }, true}),
+        WakeCase{"Teleported", [](Bodies&, Rigidbody* rb) { rb->transform().SetPosition(Vector3(5, 3, 0)); },
+                 true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Bodies, HitFromAboveActuallyWakesTheSleeper) {

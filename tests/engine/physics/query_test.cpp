@@ -58,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // The wall's corner points along x and reaches 0.707; its bounds' corners are empty.
                       OverlapCase{"WallCorner", {0.8f, 0.5f, 5}, 0.15f, kAll, false, {"wall"}},
                       OverlapCase{"WallBoundsCornerIsEmpty", {0.6f, 0.5f, 5.6f}, 0.1f, kAll, false, {}},
-                      OverlapCase{"EverythingInCreationOrder", {2, 1, 2}, 10, kAll, true, {"ball", "crate", "wall"}},
+                      OverlapCase{
+                          "EverythingInCreationOrder", {2, 1, 2}, 10, kAll, true, {"ball", "crate", "wall"}},
                       OverlapCase{"OnlyLayer9", {2, 1, 2}, 10, 1u << 9, true, {"wall"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -103,11 +104,25 @@ INSTANTIATE_TEST_SUITE_P(
         RayCase{"TriggerWhenAsked", {10, 0.5f, 0}, {-1, 0, 0}, 100, kAll, true, "crate", 4.5f, {1, 0, 0}},
         // Hits the turned wall's corner edge, from far outside everything the grid ever held.
         // Meets the face between the corners at (-0.707, 5) and (0, 5.707) at x = -0.507.
-        RayCase{"LongRayToTurnedWall", {-1000, 0.5f, 5.2f}, {1, 0, 0}, Physics::kInfinity, kAll, false, "wall",
-                1000 - kHalfDiagonal + 0.2f, {-kHalfDiagonal, 0, kHalfDiagonal}},
+        RayCase{"LongRayToTurnedWall",
+                {-1000, 0.5f, 5.2f},
+                {1, 0, 0},
+                Physics::kInfinity,
+                kAll,
+                false,
+                "wall",
+                1000 - kHalfDiagonal + 0.2f,
+                {-kHalfDiagonal, 0, kHalfDiagonal}},
         // Along the wall's local z: enters its -z face half an edge before the centre.
-        RayCase{"DiagonalAcrossCells", {-8, 0.5f, -3}, {1, 0, 1}, 100, 1u << 9, false, "wall",
-                8 * 1.41421356f - 0.5f, {-kHalfDiagonal, 0, -kHalfDiagonal}},
+        RayCase{"DiagonalAcrossCells",
+                {-8, 0.5f, -3},
+                {1, 0, 1},
+                100,
+                1u << 9,
+                false,
+                "wall",
+                8 * 1.41421356f - 0.5f,
+                {-kHalfDiagonal, 0, -kHalfDiagonal}},
         RayCase{"UpwardsMissesEverything", {0, 3, 0}, {0, 1, 0}, 100, kAll, true, nullptr, 0, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -90,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ShapeCase{"BoxFaceTouched", BoxAndSphere, {0.95f, 0, 0}, true},
                       ShapeCase{"BoxFaceMissed", BoxAndSphere, {1.05f, 0, 0}, false},
                       ShapeCase{"TurnedBoxCorner", TurnedBoxAndSmallSphere, {0.75f, 0, 0}, true},
-                      ShapeCase{"TurnedBoxEmptyBoundsCorner", TurnedBoxAndSmallSphere, {0.55f, 0, 0.55f}, false},
+                      ShapeCase{
+                          "TurnedBoxEmptyBoundsCorner", TurnedBoxAndSmallSphere, {0.55f, 0, 0.55f}, false},
                       ShapeCase{"ScaledBoxReaches", ScaledBoxAndSphere, {1.9f, 0, 0}, true},
                       ShapeCase{"ScaledBoxMissed", ScaledBoxAndSphere, {2.1f, 0, 0}, false},
                       ShapeCase{"TurnedBoxCornerIntoFace", BoxAndTurnedBox, {1.15f, 0, 0}, true},
@@ -117,7 +118,8 @@ TEST_P(TriggerKinds, APairReportsWhenEitherIsATrigger) {
 }
 INSTANTIATE_TEST_SUITE_P(Triggers, TriggerKinds,
                          ::testing::Values(TriggerFlags{true, true, true}, TriggerFlags{true, false, true},
-                                           TriggerFlags{false, true, true}, TriggerFlags{false, false, false}));
+                                           TriggerFlags{false, true, true},
+                                           TriggerFlags{false, false, false}));
 
 class TriggerEvents : public PhysicsTest {};
 
@@ -189,7 +191,7 @@ TEST_F(TriggerEvents, OrderFollowsCreationAndTheOlderSideHearsFirst) {
   log.clear();
   // Exits of a step come before its enters.
   zone->transform().SetPosition(Vector3(0, 0, 40));  // leaves c and b, meets d
-  a->transform().SetPosition(Vector3(0, 0, 41));      // follows the zone: no event
+  a->transform().SetPosition(Vector3(0, 0, 41));     // follows the zone: no event
   UntilFixedStep();
   order.clear();
   for (const Heard& h : log) order.push_back(h.kind + ":" + h.self + "<" + h.other);
@@ -239,17 +241,18 @@ TEST_P(LayerChanges, StopReportingWhileInsideExitsOnceAndReportingAgainEnters) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Triggers, LayerChanges,
-    ::testing::Values(LayerChange{"Matrix", [](GameObject*, GameObject*) { Physics::SetLayersCollide(9, 8, false); },
-                                  [](GameObject*, GameObject*) { Physics::SetLayersCollide(8, 9, true); }},
-                      LayerChange{"ObjectLayer",
-                                  [](GameObject*, GameObject* item) {
-                                    Physics::SetLayersCollide(8, 12, false);
-                                    item->SetLayer(12);
-                                  },
-                                  [](GameObject*, GameObject* item) { item->SetLayer(9); }},
-                      LayerChange{"NoTriggerLeft",
-                                  [](GameObject* zone, GameObject*) { zone->GetComponent<Collider>()->SetTrigger(false); },
-                                  [](GameObject* zone, GameObject*) { zone->GetComponent<Collider>()->SetTrigger(true); }}),
+    ::testing::Values(
+        LayerChange{"Matrix", [](GameObject*, GameObject*) { Physics::SetLayersCollide(9, 8, false); },
+                    [](GameObject*, GameObject*) { Physics::SetLayersCollide(8, 9, true); }},
+        LayerChange{"ObjectLayer",
+                    [](GameObject*, GameObject* item) {
+                      Physics::SetLayersCollide(8, 12, false);
+                      item->SetLayer(12);
+                    },
+                    [](GameObject*, GameObject* item) { item->SetLayer(9); }},
+        LayerChange{"NoTriggerLeft",
+                    [](GameObject* zone, GameObject*) { zone->GetComponent<Collider>()->SetTrigger(false); },
+                    [](GameObject* zone, GameObject*) { zone->GetComponent<Collider>()->SetTrigger(true); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- Going away -------------------------------------------------------------------------------------
@@ -262,8 +265,9 @@ struct Removal {
 };
 
 // A zone and an item overlap; one of them (or its parent) goes away. Every removal gives exactly one
-// exit to each side, while the leaving object can still be inspected.
-class Removals : public PhysicsTest, public ::testing::WithParamInterface<std::tuple<Removal, bool, float>> {};
+// exit to each side, while the leaving object can still be looked at.
+class Removals : public PhysicsTest,
+                 public ::testing::WithParamInterface<std::tuple<Removal, bool, float>> {};
 
 TEST_P(Removals, ExactlyOneExitEachSideWithTheOtherStillReadable) {
   const auto& [removal, removeZone, frameDt] = GetParam();
@@ -304,13 +308,16 @@ TEST_P(Removals, ExactlyOneExitEachSideWithTheOtherStillReadable) {
 }
 
 Removal kRemovals[] = {
-    {"DisableCollider", false, false, [](Engine&, GameObject* t) { t->GetComponent<Collider>()->SetEnabled(false); }},
+    {"DisableCollider", false, false,
+     [](Engine&, GameObject* t) { t->GetComponent<Collider>()->SetEnabled(false); }},
     {"Deactivate", false, false, [](Engine&, GameObject* t) { t->SetActive(false); }},
     {"DeactivateParent", false, false,
      [](Engine&, GameObject* t) { t->transform().parent()->gameObject()->SetActive(false); }},
     {"DestroyObject", true, true, [](Engine& e, GameObject* t) { e.Destroy(t); }},
-    {"DestroyParent", true, true, [](Engine& e, GameObject* t) { e.Destroy(t->transform().parent()->gameObject()); }},
-    {"DestroyColliderOnly", false, true, [](Engine& e, GameObject* t) { e.Destroy(t->GetComponent<Collider>()); }},
+    {"DestroyParent", true, true,
+     [](Engine& e, GameObject* t) { e.Destroy(t->transform().parent()->gameObject()); }},
+    {"DestroyColliderOnly", false, true,
+     [](Engine& e, GameObject* t) { e.Destroy(t->GetComponent<Collider>()); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Triggers, Removals,
