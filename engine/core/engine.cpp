@@ -1,6 +1,7 @@
 #include "engine/core/engine.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/core/log.h"
 
@@ -8,9 +9,10 @@ namespace engine {
 
 namespace {
 Engine* g_current = nullptr;
-}
+std::atomic<uint64_t> g_nextId{1};
+}  // namespace
 
-Engine::Engine() {
+Engine::Engine() : id_(g_nextId.fetch_add(1, std::memory_order_relaxed)) {
   g_current = this;
   for (auto& l : lists_) l.reserve(1024);
   pendingStart_.reserve(256);
@@ -18,13 +20,25 @@ Engine::Engine() {
 }
 
 Engine::~Engine() {
-  // The process is ending: objects get their disable and destroy callbacks, then routines die.
+  // Objects get their disable and destroy callbacks first, as those may still use the systems; then
+  // the systems hear that the Engine is going, before any routine is stopped; then routines die.
   for (auto& go : objects_)
     if (go && !go->transform().parent()) Destroy(go.get());
   ProcessDestroyQueue();
+  size_t told = 0;
+  TellSystemsDestroyed(told);
   routines_.StopAll();
   objects_.clear();
+  // A system that joined while routines or objects were being freed must not outlive us unaware.
+  TellSystemsDestroyed(told);
   if (g_current == this) g_current = nullptr;
+}
+
+void Engine::TellSystemsDestroyed(size_t& told) {
+  // Index loop: a system may remove itself or another (its entry turns null and is skipped) or add one
+  // (appended, and told in turn). Nothing here touches a system after its own call: it may be gone.
+  for (; told < systems_.size(); ++told)
+    if (System* s = systems_[told]) s->OnEngineDestroyed(*this);
 }
 
 Engine& Engine::Current() { return *g_current; }

@@ -3,6 +3,9 @@
 //   scene load completion -> input systems -> fixed steps (Start, FixedUpdate, physics/triggers) ->
 //   Start, Update -> routine steps and per-frame streams -> LateUpdate and late streams ->
 //   deferred destruction (OnDisable, OnDestroy, then memory) -> end-of-frame systems -> (render, by app)
+// and ends, in its destructor: every object's OnDisable and OnDestroy -> each system's OnEngineDestroyed
+//   -> routines stopped -> objects' memory freed.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,6 +29,10 @@ class System {
   virtual void OnAfterLateUpdate() {}  // per-late-frame streams
   virtual void OnEndOfFrame() {}       // after deferred destruction
   virtual void OnApplicationPause(bool /*paused*/) {}
+  // Once, as an Engine it is registered with is destroyed: after the remaining objects got their
+  // OnDisable/OnDestroy (which may still use the system), before the Engine's routines are stopped. The
+  // system may remove itself, or another, from the Engine here, and may delete itself.
+  virtual void OnEngineDestroyed(Engine& /*engine*/) {}
 };
 
 class Scene {
@@ -64,6 +71,9 @@ class Engine {
 
   static Engine& Current();
   static Engine* TryCurrent();
+  // Unique in the process and never reused, unlike the address: a new Engine built where an old one
+  // was has a new id.
+  uint64_t id() const { return id_; }
 
   // --- Objects ---
   // Created in the active scene; awake and enabled at once unless inside a build scope or under an
@@ -141,6 +151,7 @@ class Engine {
   void MarkDestroying(GameObject* go);
   void RefreshDestroying(GameObject* go);
   void CallDestroy(Component* c);
+  void TellSystemsDestroyed(size_t& told);
 
   struct SceneEntry {
     std::string name;
@@ -151,6 +162,7 @@ class Engine {
     std::shared_ptr<AsyncOperation> op;
   };
 
+  uint64_t id_;
   TimeState time_;
   RoutineScheduler routines_;
   std::vector<std::unique_ptr<GameObject>> objects_;

@@ -6,12 +6,10 @@
 
 #include <cfloat>
 #include <chrono>
-#include <limits>
 #include <type_traits>
 #include <utility>
 
 #include "engine/core/log.h"
-#include "engine/core/routine.h"
 #include "engine/navigation/nav_mesh_agent.h"
 #include "engine/navigation/nav_sources.h"
 
@@ -25,33 +23,14 @@ constexpr int kMaxPathPolys = 512;
 constexpr int kMaxPathCorners = 256;
 
 struct SystemEntry {
-  Engine* engine;
+  uint64_t engineId;
   std::unique_ptr<NavigationSystem> system;
 };
 
-// Never destroyed: an Engine that outlives static destruction still unregisters into it.
+// Never destroyed: an Engine that outlives static destruction still unregisters from it.
 std::vector<SystemEntry>& Systems() {
   static auto* systems = new std::vector<SystemEntry>();
   return *systems;
-}
-
-// Lives in a routine frame parked on the Engine's scheduler. The Engine stops every routine in its
-// destructor, after its objects' OnDisable (so after every agent left), which frees that frame: the
-// system goes with its Engine and a later Engine at the same address starts with none.
-struct EngineEndGuard {
-  Engine* engine;
-  explicit EngineEndGuard(Engine* e) : engine(e) {}
-  EngineEndGuard(EngineEndGuard&& o) noexcept : engine(std::exchange(o.engine, nullptr)) {}
-  EngineEndGuard(const EngineEndGuard&) = delete;
-  ~EngineEndGuard() {
-    if (!engine) return;
-    std::erase_if(Systems(), [this](const SystemEntry& e) { return e.engine == engine; });
-  }
-};
-
-Routine Park(EngineEndGuard guard) {
-  (void)guard;
-  for (;;) co_await WaitRealSeconds(std::numeric_limits<float>::max());
 }
 
 Vector3 V(const float* p) { return Vector3(p[0], p[1], p[2]); }
@@ -69,12 +48,32 @@ void NavigationSystem::QueryDeleter::operator()(dtNavMeshQuery* q) const { dtFre
 
 NavigationSystem& NavigationSystem::Of(Engine& engine) {
   for (SystemEntry& e : Systems())
-    if (e.engine == &engine) return *e.system;
-  Systems().push_back({&engine, std::make_unique<NavigationSystem>(engine)});
+    if (e.engineId == engine.id()) return *e.system;
+  Systems().push_back({engine.id(), std::make_unique<NavigationSystem>(engine)});
   NavigationSystem& s = *Systems().back().system;
   engine.AddSystem(&s);
-  engine.routines().StartNow(Park(EngineEndGuard(&engine)), nullptr);
   return s;
+}
+
+// The agents normally all left in their OnDisable; one enabled since (by a destroy callback) is let go
+// here, so that it never reaches the freed system.
+void NavigationSystem::OnEngineDestroyed(Engine& engine) {
+  for (NavMeshAgent* a : agents_) {
+    a->system_ = nullptr;
+    a->index_ = UINT32_MAX;
+    a->LeaveMesh();
+  }
+  agents_.clear();
+  engine.RemoveSystem(this);
+  std::unique_ptr<NavigationSystem> self;
+  auto& systems = Systems();
+  for (auto it = systems.begin(); it != systems.end(); ++it)
+    if (it->system.get() == this) {
+      self = std::move(it->system);
+      systems.erase(it);
+      break;
+    }
+  // `self` frees this system on the way out; nothing after this line may touch it.
 }
 
 NavigationSystem::NavigationSystem(Engine& engine) : engine_(&engine), filter_(std::make_unique<dtQueryFilter>()) {
@@ -83,7 +82,7 @@ NavigationSystem::NavigationSystem(Engine& engine) : engine_(&engine), filter_(s
   cornerScratch_.resize(kMaxPathCorners * 3);
 }
 
-// With its Engine (see EngineEndGuard); agents have all left by then. The query goes before the mesh
+// With its Engine (OnEngineDestroyed); agents have all left by then. The query goes before the mesh
 // it reads.
 NavigationSystem::~NavigationSystem() {
   query_.reset();

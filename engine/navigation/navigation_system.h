@@ -14,8 +14,9 @@
 // (cameras following the character) sees where the agent ended up. Move and Warp act at once.
 //
 // Lifetime: NavigationSystem::Of(engine) creates the system on first use and registers it with that
-// Engine; it is freed when that Engine is destroyed (after the objects' OnDisable, in which every agent
-// leaves it), so an Engine made later, even at the same address, starts without a mesh.
+// Engine; it is freed in OnEngineDestroyed, after the objects' OnDisable in which every agent leaves
+// it. Systems are found by Engine::id(), so an Engine made later, even at the same address, starts
+// without a mesh.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -86,6 +87,7 @@ class NavigationSystem final : public System {
 
   void OnInput() override;
   void OnAfterUpdate() override;
+  void OnEngineDestroyed(Engine& engine) override;
 
   // For the agents, which keep their own corridors over the mesh.
   dtNavMeshQuery* query() const { return query_.get(); }

@@ -39,12 +39,13 @@ constexpr int64_t kMaxCells = 64;         // bigger colliders go to the oversize
 constexpr int64_t kMaxQueryCells = 4096;  // bigger queries look at every collider
 
 struct World {
-  Engine* engine;
+  uint64_t engineId;
   std::unique_ptr<PhysicsSystem> system;
 };
+// Never destroyed: an Engine that outlives static destruction still removes its world from it.
 std::vector<World>& Worlds() {
-  static std::vector<World> worlds;
-  return worlds;
+  static auto* worlds = new std::vector<World>();
+  return *worlds;
 }
 
 bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -66,17 +67,36 @@ struct BodyAccess {
 // --- World lifetime ------------------------------------------------------------------------------------
 
 PhysicsSystem& PhysicsSystem::Of(Engine& engine) {
-  for (World& w : Worlds()) {
-    if (w.engine == &engine) {
-      // Cheap when already registered; re-registers with a new Engine made where a dead one was.
-      engine.AddSystem(w.system.get());
-      return *w.system;
-    }
-  }
-  Worlds().push_back({&engine, std::make_unique<PhysicsSystem>(engine)});
+  for (World& w : Worlds())
+    if (w.engineId == engine.id()) return *w.system;
+  Worlds().push_back({engine.id(), std::make_unique<PhysicsSystem>(engine)});
   PhysicsSystem& s = *Worlds().back().system;
   engine.AddSystem(&s);
   return s;
+}
+
+// Colliders and bodies normally all left in their OnDisable; one enabled since (by a destroy callback)
+// is let go here without events, so that it never reaches the freed world.
+void PhysicsSystem::OnEngineDestroyed(Engine& engine) {
+  for (Slot& slot : slots_)
+    if (slot.collider) {
+      slot.collider->system_ = nullptr;
+      slot.collider->slot_ = UINT32_MAX;
+    }
+  for (Rigidbody* b : bodies_) {
+    b->system_ = nullptr;
+    b->index_ = UINT32_MAX;
+  }
+  engine.RemoveSystem(this);
+  std::unique_ptr<PhysicsSystem> self;
+  auto& worlds = Worlds();
+  for (auto it = worlds.begin(); it != worlds.end(); ++it)
+    if (it->system.get() == this) {
+      self = std::move(it->system);
+      worlds.erase(it);
+      break;
+    }
+  // `self` frees this world on the way out; nothing after this line may touch it.
 }
 
 PhysicsSystem::PhysicsSystem(Engine& engine) : engine_(&engine) {
@@ -90,7 +110,7 @@ PhysicsSystem::PhysicsSystem(Engine& engine) : engine_(&engine) {
   triggers_.Reset(GlobalSettings().cellSize);
 }
 
-// Only at process exit: colliders have all left by then.
+// With its Engine (OnEngineDestroyed), which has let go of every collider and body by then.
 PhysicsSystem::~PhysicsSystem() = default;
 
 uint64_t PhysicsSystem::Key(uint32_t serialA, uint32_t serialB) {

@@ -4,9 +4,9 @@
 //   -> trigger pairs found -> trigger exits, trigger enters, collision enters delivered.
 //
 // Lifetime: PhysicsSystem::Of(engine) creates the world on first use and registers it with that Engine;
-// colliders and bodies call it when enabled, so nobody installs anything. Worlds live until the process
-// ends; a world whose Engine died is empty (every collider left it in OnDisable) and serves the next
-// Engine made at the same address.
+// colliders and bodies call it when enabled, so nobody installs anything. A world is freed with its
+// Engine (OnEngineDestroyed, after every collider left it in OnDisable). Worlds are found by
+// Engine::id(), so an Engine made later, even at the same address, gets a new world.
 //
 // Events: a pair reports while at least one collider is a trigger, their layers meet, they are on
 // different objects and bodies, and the shapes overlap. Each side's object gets OnTriggerEnter(other)
@@ -47,6 +47,7 @@ class PhysicsSystem final : public System {
   PhysicsSystem& operator=(const PhysicsSystem&) = delete;
 
   void OnFixedStep() override;
+  void OnEngineDestroyed(Engine& engine) override;
   // One step of dt seconds; OnFixedStep calls it with the Engine's fixed delta time.
   void Step(float dt);
 

@@ -1,7 +1,6 @@
 #include "engine/reactive/frame_streams.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace engine {
 
@@ -107,26 +106,6 @@ class FrameList {
 
 // --- Engine binding ------------------------------------------------------------------------------------
 
-// Lives in a routine frame parked on the Engine's scheduler. The Engine stops every routine in its
-// destructor (after the objects' OnDestroy), which frees that frame and so tells us it is going away —
-// even if a later Engine is built at the same address.
-struct EngineEndGuard {
-  Engine* engine;
-  explicit EngineEndGuard(Engine* e) : engine(e) {}
-  EngineEndGuard(EngineEndGuard&& o) noexcept : engine(std::exchange(o.engine, nullptr)) {}
-  EngineEndGuard(const EngineEndGuard&) = delete;
-  ~EngineEndGuard() {
-    if (engine) ReactiveSystem::Instance().OnEngineEnding(engine);
-  }
-};
-
-namespace {
-Routine Park(EngineEndGuard guard) {
-  (void)guard;
-  for (;;) co_await WaitRealSeconds(std::numeric_limits<float>::max());
-}
-}  // namespace
-
 ReactiveSystem::ReactiveSystem() {
   for (auto& l : lists_) l = std::make_shared<detail::FrameList>();
   sweep_.reserve(64);
@@ -142,10 +121,9 @@ ReactiveSystem& ReactiveSystem::Instance() {
 void ReactiveSystem::Install(Engine& engine) {
   ReactiveSystem& s = Instance();
   if (s.engine_ == &engine) return;
-  if (s.engine_) s.Detach(true);
+  if (s.engine_) s.Detach();
   s.engine_ = &engine;
   engine.AddSystem(&s);
-  s.sentinel_ = engine.routines().StartNow(Park(EngineEndGuard(&engine)), nullptr);
 }
 
 ReactiveSystem& ReactiveSystem::Get() {
@@ -155,17 +133,13 @@ ReactiveSystem& ReactiveSystem::Get() {
   return s;
 }
 
-void ReactiveSystem::OnEngineEnding(Engine* engine) {
-  if (engine_ == engine) Detach(false);
+void ReactiveSystem::OnEngineDestroyed(Engine& engine) {
+  if (engine_ == &engine) Detach();
 }
 
-void ReactiveSystem::Detach(bool stopSentinel) {
+void ReactiveSystem::Detach() {
   Engine* e = std::exchange(engine_, nullptr);
-  RoutineHandle sentinel = std::exchange(sentinel_, {});
-  // Past the end of the Engine's destructor body (a routine freed by its scheduler's own destructor)
-  // its system list is already gone; this system outlives every Engine, so leaving it listed is harmless.
-  if (stopSentinel || Engine::TryCurrent() == e) e->RemoveSystem(this);
-  if (stopSentinel) e->routines().Stop(sentinel);  // its guard finds us detached already
+  e->RemoveSystem(this);
   sweep_.clear();
   for (auto& l : lists_) l->Clear();
 }

@@ -11,9 +11,8 @@
 // subscription that needs frames installs it on Engine::Current(). Subscriptions made before any Engine
 // exists wait for the Engine it is installed on and count their time from that Engine's start. When that
 // Engine is destroyed its frame subscriptions end silently (their Disposables become no-ops); scene loads
-// end nothing that is not bound to an object. The layer serves one Engine at a time. It learns of the
-// Engine's end through one parked routine of its own on that Engine's scheduler (the Engine stops every
-// routine as it goes), so routines().LiveCount() includes it once the layer is installed.
+// end nothing that is not bound to an object. The layer serves one Engine at a time and learns of its
+// end from OnEngineDestroyed, after the objects' OnDestroy and before the Engine stops its routines.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -56,17 +55,15 @@ class ReactiveSystem final : public System {
   void OnAfterUpdate() override;
   void OnAfterLateUpdate() override;
   void OnEndOfFrame() override;
+  void OnEngineDestroyed(Engine& engine) override;
 
  private:
-  friend struct EngineEndGuard;
   ReactiveSystem();
   static ReactiveSystem& Instance();
-  void OnEngineEnding(Engine* engine);
-  void Detach(bool stopSentinel);
+  void Detach();
   void SweepComponents();
 
   Engine* engine_ = nullptr;
-  RoutineHandle sentinel_;  // a parked routine whose end tells us the Engine is going away
   std::shared_ptr<detail::FrameList> lists_[2];
   std::vector<Ref<DisposeOnDestroy>> sweep_;
   std::vector<Component*> scratch_;

@@ -3,7 +3,6 @@
 #include <tweeny/easing.h>
 
 #include <algorithm>
-#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -102,16 +101,6 @@ struct TweenRecord {
   double total = 0;
 };
 
-// Lives in a routine frame parked on the Engine's scheduler; the Engine stops every routine as it goes,
-// which frees the frame and so tells the tween layer — even if a later Engine reuses the address.
-struct TweenEngineGuard {
-  Engine* engine;
-  explicit TweenEngineGuard(Engine* e) : engine(e) {}
-  TweenEngineGuard(TweenEngineGuard&& o) noexcept : engine(std::exchange(o.engine, nullptr)) {}
-  TweenEngineGuard(const TweenEngineGuard&) = delete;
-  ~TweenEngineGuard();
-};
-
 class TweenSystem final : public System {
  public:
   struct Entry {
@@ -127,14 +116,14 @@ class TweenSystem final : public System {
 
   void Attach(Engine& engine) {
     if (engine_ == &engine) return;
-    if (engine_) Detach(true);
+    if (engine_) Detach();
     engine_ = &engine;
     engine.AddSystem(this);
-    sentinel_ = engine.routines().StartNow(Park(TweenEngineGuard(&engine)), nullptr);
   }
 
-  void OnEngineEnding(Engine* engine) {
-    if (engine_ == engine) Detach(false);
+  // The Engine's tweens end silently with it, even when a later Engine is built at the same address.
+  void OnEngineDestroyed(Engine& engine) override {
+    if (engine_ == &engine) Detach();
   }
 
   TweenRecord* Live(uint32_t index, uint32_t generation) const {
@@ -207,18 +196,9 @@ class TweenSystem final : public System {
     running_.reserve(256);
   }
 
-  static Routine Park(TweenEngineGuard guard) {
-    (void)guard;
-    for (;;) co_await WaitRealSeconds(std::numeric_limits<float>::max());
-  }
-
-  void Detach(bool stopSentinel) {
+  void Detach() {
     Engine* e = std::exchange(engine_, nullptr);
-    RoutineHandle sentinel = std::exchange(sentinel_, {});
-    // Past the Engine's destructor body its system list is gone; this system outlives every Engine,
-    // so leaving it listed there is harmless.
-    if (stopSentinel || Engine::TryCurrent() == e) e->RemoveSystem(this);
-    if (stopSentinel) e->routines().Stop(sentinel);
+    e->RemoveSystem(this);
     for (uint32_t i = 1; i < records_.size(); ++i)
       if (records_[i]->alive) Free(i, false);
     running_.clear();
@@ -347,16 +327,11 @@ class TweenSystem final : public System {
   }
 
   Engine* engine_ = nullptr;
-  RoutineHandle sentinel_;
   std::vector<std::unique_ptr<TweenRecord>> records_;  // heap records: stable while callbacks run
   std::vector<uint32_t> free_;
   std::vector<Entry> running_;  // top-level tweens and timelines in creation order
   size_t live_ = 0;
 };
-
-TweenEngineGuard::~TweenEngineGuard() {
-  if (engine) TweenSystem::Instance().OnEngineEnding(engine);
-}
 
 }  // namespace detail
 

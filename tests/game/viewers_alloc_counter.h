@@ -1,13 +1,12 @@
 #pragma once
-// Counts heap allocations of the calling thread between Start and Stop, through replaced global
-// operators new. They are weak definitions, so another counter in this test program takes precedence
-// instead of clashing; CountingWorks() says whether this one is the one in use (never under ASan).
+// The old name of the one allocation counter in tests/support, for tests not yet moved to it. It holds
+// no counter of its own; include "support/allocation_counter.h" instead.
+#include "support/allocation_counter.h"
+
 namespace viewers_testing {
 
-void StartCountingAllocations();
-// Allocations since the matching Start.
-long StopCountingAllocations();
-// One deliberate allocation is seen.
-bool CountingWorks();
+inline void StartCountingAllocations() { test_support::StartCountingAllocations(); }
+inline long StopCountingAllocations() { return test_support::StopCountingAllocations(); }
+inline bool CountingWorks() { return test_support::AllocationCountingAvailable(); }
 
 }  // namespace viewers_testing

@@ -7,7 +7,7 @@
 #include "engine/physics/physics.h"
 #include "game/items/feedback/collection_change_vibrator.h"
 #include "game/items/feedback/items_collection_monitor.h"
-#include "viewers_alloc_counter.h"
+#include "support/allocation_counter.h"
 #include "viewers_fixture.h"
 
 namespace viewers_testing {
@@ -20,7 +20,7 @@ class ViewerAllocationTest : public ViewersWorld {
   void SetUp() override {
     ViewersWorld::SetUp();
     engine::Physics::ResetSettings();
-    if (!CountingWorks()) GTEST_SKIP() << "another allocation counter is in use in this program";
+    if (!test_support::AllocationCountingAvailable()) GTEST_SKIP() << "no allocation counting in this build";
   }
   void TearDown() override {
     ViewersWorld::TearDown();
@@ -89,12 +89,12 @@ TEST_F(ViewerAllocationTest, SteadyFramesAndReusedSlotsDoNotAllocate) {
   for (int i = 0; i < 120; ++i) walk(i);
   for (int i = 0; i < 5; ++i) cycle();
 
-  StartCountingAllocations();
+  test_support::StartCountingAllocations();
   for (int i = 0; i < 120; ++i) walk(i);
-  const long frames = StopCountingAllocations();
-  StartCountingAllocations();
+  const long frames = test_support::StopCountingAllocations();
+  test_support::StartCountingAllocations();
   for (int i = 0; i < 20; ++i) cycle();
-  const long cycles = StopCountingAllocations();
+  const long cycles = test_support::StopCountingAllocations();
 
   EXPECT_EQ(frames, 0) << "steady frames";
   EXPECT_EQ(cycles, 0) << "slot reuse with re-stacks";

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "allocation_count.h"
+#include "support/allocation_counter.h"
 
 namespace {
 
@@ -204,16 +204,16 @@ TEST_F(EventTest, EventsWithSeveralArgumentsPassThemAll) {
 }
 
 TEST_F(EventTest, RaiseAllocatesNothing) {
-  if (!core_test::AllocationCountingAvailable()) GTEST_SKIP() << "allocator owned by the sanitizer";
+  if (!test_support::AllocationCountingAvailable()) GTEST_SKIP() << "no allocation counting in this build";
   int sum = 0;
   std::vector<int> payload(64, 1);  // a capture too large for std::function's inline buffer
   for (int i = 0; i < 8; ++i) event.Subscribe([&sum, payload, i](int v) { sum += v + i + payload[0]; });
   EventToken gone = event.Subscribe([](int) {});
   event.Unsubscribe(gone);
   event.Raise(0);  // warm
-  int allocations;
+  long allocations;
   {
-    core_test::CountAllocations counter;
+    test_support::CountAllocations counter;
     for (int i = 0; i < 100; ++i) event.Raise(i);
     allocations = counter.count();
   }

@@ -383,6 +383,7 @@ TEST_F(LifecycleTest, SystemRemovedDuringTheFrameStopsAtOnceAndOthersRunOn) {
                                   "AfterLateUpdate", "EndOfFrame"));
   Frame(1, 0.005f);
   EXPECT_THAT(Take(), ElementsAre("Input", "AfterUpdate", "AfterLateUpdate", "EndOfFrame"));
+  engine.RemoveSystem(&first);  // it lives on this stack, the engine longer
 }
 
 // --- Application pause --------------------------------------------------------------------------------

@@ -1,9 +1,9 @@
 // Routines: when their steps run, what they can await, who owns them and how they end.
 #include <gtest/gtest.h>
 
-#include "allocation_count.h"
 #include "core_fixture.h"
 #include "engine/core/time.h"
+#include "support/allocation_counter.h"
 
 namespace core_test {
 namespace {
@@ -430,7 +430,7 @@ TEST_F(RoutineTest, FrameRunnerRoutinesSurviveSceneLoadsButComponentRoutinesDoNo
 }
 
 TEST_F(RoutineTest, StartingAndFinishingRoutinesInASteadyStateAllocatesNothing) {
-  if (!AllocationCountingAvailable()) GTEST_SKIP() << "allocator owned by the sanitizer";
+  if (!test_support::AllocationCountingAvailable()) GTEST_SKIP() << "no allocation counting in this build";
   owner->SetActive(false);  // its Recorder would allocate log lines
   auto* quiet = Make("quiet")->AddComponent<engine::Component>();
   auto burst = [&] {
@@ -440,9 +440,9 @@ TEST_F(RoutineTest, StartingAndFinishingRoutinesInASteadyStateAllocatesNothing) 
     Frame(3);
   };
   burst();  // fills the frame pool and the slot table
-  int allocations;
+  long allocations;
   {
-    CountAllocations counter;
+    test_support::CountAllocations counter;
     burst();
     allocations = counter.count();
   }

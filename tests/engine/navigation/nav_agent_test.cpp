@@ -467,5 +467,25 @@ TEST_F(Agents, DestroyedAgentsLeaveTheSystem) {
   for (int i : {0, 2, 4}) EXPECT_LT(Distance(Pos(agents[static_cast<size_t>(i)]), Vector3(8, 0, -8 + 2.f * i)), 1e-3f);
 }
 
+// A destroy callback of the Engine's teardown enables an agent after every other one has left; the
+// navigation lets it go when it is freed, so the agent's own destruction, later in the teardown, never
+// reaches it (ASan builds catch that).
+TEST(AgentTeardown, AnAgentEnabledWhileTheEngineEndsIsLetGoWithTheNavigation) {
+  struct MakesAnAgentOnDestroy : Component {
+    size_t* agents = nullptr;
+    void OnDestroy() override {
+      Engine& e = *gameObject()->engine();
+      e.CreateGameObject("late")->AddComponent<NavMeshAgent>();
+      *agents = NavigationSystem::Of(e).agentCount();
+    }
+  };
+  size_t agents = 0;
+  {
+    Engine e;
+    e.CreateGameObject("maker")->AddComponent<MakesAnAgentOnDestroy>()->agents = &agents;
+  }
+  EXPECT_EQ(agents, 1u);
+}
+
 }  // namespace
 }  // namespace engine::nav_test

@@ -1,76 +1,26 @@
 // Steady frames of a walking yard touch no heap: agents following paths, one pushed every frame, new
-// destinations and queries with reused results. Counted by replacing the global operator new and by
-// handing Detour a counting allocator, since Detour allocates with malloc.
+// destinations and queries with reused results. Counted through the test programs' replaced global
+// operators new and by handing Detour a counting allocator, since Detour allocates with malloc.
 #include <gtest/gtest.h>
 #include <recastnavigation/DetourAlloc.h>
 
 #include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "nav_test_support.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define NAV_ALLOC_COUNTING 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define NAV_ALLOC_COUNTING 0
-#endif
-#endif
-#ifndef NAV_ALLOC_COUNTING
-#define NAV_ALLOC_COUNTING 1
-#endif
+#include "support/allocation_counter.h"
 
 namespace {
-bool g_counting = false;
-long g_allocations = 0;
+bool g_countingDetour = false;
+long g_detourAllocations = 0;
 
 void* DetourAllocate(size_t size, dtAllocHint) {
-  if (g_counting) ++g_allocations;
+  if (g_countingDetour) ++g_detourAllocations;
   return std::malloc(size);
 }
 void DetourFree(void* p) { std::free(p); }
 }  // namespace
-
-#if NAV_ALLOC_COUNTING
-namespace {
-void* Allocate(std::size_t size) {
-  if (g_counting) ++g_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* AllocateAligned(std::size_t size, std::align_val_t al) {
-  if (g_counting) ++g_allocations;
-  const std::size_t a = static_cast<std::size_t>(al);
-  if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, std::align_val_t al) { return AllocateAligned(size, al); }
-void* operator new[](std::size_t size, std::align_val_t al) { return AllocateAligned(size, al); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  if (g_counting) ++g_allocations;
-  return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  if (g_counting) ++g_allocations;
-  return std::malloc(size ? size : 1);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-#endif
 
 namespace engine::nav_test {
 namespace {
@@ -79,13 +29,13 @@ class SteadyFrames : public NavTest {
  protected:
   void SetUp() override { dtAllocSetCustom(DetourAllocate, DetourFree); }
   void TearDown() override {
-    g_counting = false;
+    g_countingDetour = false;
     dtAllocSetCustom(nullptr, nullptr);
   }
 };
 
 TEST_F(SteadyFrames, WalkingPushingAndQueryingAllocateNothing) {
-  if (!NAV_ALLOC_COUNTING) GTEST_SKIP() << "AddressSanitizer owns operator new here";
+  if (!test_support::AllocationCountingAvailable()) GTEST_SKIP() << "no allocation counting in this build";
   BuildYard();
   std::vector<NavMeshAgent*> walkers;
   for (int i = 0; i < 8; ++i) walkers.push_back(Agent(Vector3(-8, 0, -7 + 2.f * i), "w" + std::to_string(i)));
@@ -107,11 +57,13 @@ TEST_F(SteadyFrames, WalkingPushingAndQueryingAllocateNothing) {
     engine.Tick(kDt);
   };
   for (int f = 0; f < 240; ++f) frame(f);  // every buffer reaches its size once
-  g_counting = true;
-  g_allocations = 0;
+  g_detourAllocations = 0;
+  g_countingDetour = true;
+  test_support::StartCountingAllocations();
   for (int f = 240; f < 240 + 600; ++f) frame(f);
-  g_counting = false;
-  EXPECT_EQ(g_allocations, 0);
+  const long allocations = test_support::StopCountingAllocations() + g_detourAllocations;
+  g_countingDetour = false;
+  EXPECT_EQ(allocations, 0);
   int walked = 0;
   for (NavMeshAgent* w : walkers) walked += w->hasPath();
   EXPECT_EQ(walked, 8) << "the frames did walk";

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "allocation_counter.h"
 #include "physics_test_support.h"
+#include "support/allocation_counter.h"
 
 namespace engine::physics_test {
 namespace {
@@ -98,6 +98,7 @@ TEST_F(PhysicsTest, CellSizeChangeWhileOverlappingKeepsPairsWithoutNewEvents) {
 
 // Triggers spread over a yard, takers walking circles through them, loot asleep on the ground.
 TEST_F(PhysicsTest, SteadyFixedStepsDoNotAllocate) {
+  if (!test_support::AllocationCountingAvailable()) GTEST_SKIP() << "no allocation counting in this build";
   std::vector<Tally*> tallies;
   for (int x = 0; x < 15; ++x)
     for (int z = 0; z < 15; ++z) {
@@ -138,9 +139,9 @@ TEST_F(PhysicsTest, SteadyFixedStepsDoNotAllocate) {
   lap();  // every cell a walker visits is made now
   int entersBefore = 0;
   for (Tally* t : tallies) entersBefore += t->enters;
-  physics_test_alloc::StartCountingAllocations();
+  test_support::StartCountingAllocations();
   lap();
-  const int allocations = physics_test_alloc::StopCountingAllocations();
+  const long allocations = test_support::StopCountingAllocations();
   int enters = 0;
   for (Tally* t : tallies) enters += t->enters;
   EXPECT_GT(enters - entersBefore, 100) << "the takers should be entering zones all along";

@@ -458,6 +458,33 @@ TEST_F(TriggerEvents, TwoEnginesKeepSeparateWorlds) {
   }
 }
 
+// A destroy callback of the Engine's teardown enables a collider and a body after every other one has
+// left; the world lets them go when it is freed, so their own destruction, later in the teardown,
+// never reaches it (ASan builds catch that).
+TEST(PhysicsTeardown, AColliderEnabledWhileTheEngineEndsIsLetGoWithTheWorld) {
+  struct MakesABodyOnDestroy : Component {
+    size_t* colliders = nullptr;
+    size_t* bodies = nullptr;
+    void OnDestroy() override {
+      Engine& e = *gameObject()->engine();
+      GameObject* late = e.CreateGameObject("late");
+      late->AddComponent<SphereCollider>();
+      late->AddComponent<Rigidbody>();
+      *colliders = PhysicsSystem::Of(e).colliderCount();
+      *bodies = PhysicsSystem::Of(e).bodyCount();
+    }
+  };
+  size_t colliders = 0, bodies = 0;
+  {
+    Engine e;
+    auto* maker = e.CreateGameObject("maker")->AddComponent<MakesABodyOnDestroy>();
+    maker->colliders = &colliders;
+    maker->bodies = &bodies;
+  }
+  EXPECT_EQ(colliders, 1u);
+  EXPECT_EQ(bodies, 1u);
+}
+
 TEST_F(TriggerEvents, CollidersOfOneBodyNeverPairWithEachOther) {
   GameObject* body = Object("body", Vector3(0, 3, 0));
   body->AddComponent<Rigidbody>()->SetUseGravity(false);

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
-#include "engine/prefs/allocation_counter.h"
+#include "support/allocation_counter.h"
 
 namespace engine {
 namespace {
@@ -487,19 +487,20 @@ TEST_F(PreferenceStoreTest, EntriesCarryTypeAndOnlyThatValue) {
 // --- allocation -------------------------------------------------------------------------------------
 
 TEST_F(PreferenceStoreTest, ReadsAndWritesToAKnownKeyDoNotAllocate) {
+  if (!test_support::AllocationCountingAvailable()) GTEST_SKIP() << "no allocation counting in this build";
   auto store = OpenStore();
   const std::string key(64, 'k');  // beyond any short-string buffer
   const std::string_view view = key;
   store->SetInt(key, 1);
   ASSERT_TRUE(store->Flush());
 
-  prefs_test::StartCountingAllocations();
+  test_support::StartCountingAllocations();
   bool has = store->HasKey(view);
   int value = store->GetInt(view);
   float f = store->GetFloat(view, 1.f);
   auto type = store->TypeOf(view);
   store->SetInt(view, 2);
-  const int allocations = prefs_test::StopCountingAllocations();
+  const long allocations = test_support::StopCountingAllocations();
 
   EXPECT_EQ(allocations, 0);
   EXPECT_TRUE(has);

@@ -62,6 +62,7 @@ class AddTo : public ::testing::Test {
   void SetUp() override { Listener::deliveriesToFreed = 0; }
   void TearDown() override { EXPECT_EQ(Listener::deliveriesToFreed, 0) << "a freed listener was called"; }
   Subject<int> subject;  // outlives the engine: listeners read it as they are freed
+  int observersWhenFreed = -1;  // likewise: a listener still alive at the end writes it as it is freed
   Engine engine;
   void Run(int frames = 1) {
     for (int i = 0; i < frames; ++i) engine.Tick(kFrame);
@@ -90,7 +91,6 @@ TEST_P(AddToEnds, OnlyWithItsOwner) {
   GameObject* parent = engine.CreateGameObject("parent");
   GameObject* child = engine.CreateGameObject("child", &parent->transform());
   auto* bystander = child->AddComponent<Bystander>();
-  int observersWhenFreed = -1;
   Listener* l = MakeListener(child, &observersWhenFreed);
   Run();
   tc.act(engine, parent, child, l, bystander);

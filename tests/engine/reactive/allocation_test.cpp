@@ -1,41 +1,12 @@
-// Steady-state paths of the reactive layer must not touch the heap. Counted with a replaced global
-// operator new, which this file alone switches on; the sanitizers bring their own allocator, so there
-// the checks are skipped.
+// Steady-state paths of the reactive layer must not touch the heap. Counted through the test programs'
+// replaced global operators new; under the sanitizers they are not replaced and the checks skip.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/reactive/reactive.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define REACTIVE_COUNTS_ALLOCATIONS 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define REACTIVE_COUNTS_ALLOCATIONS 0
-#endif
-#endif
-#ifndef REACTIVE_COUNTS_ALLOCATIONS
-#define REACTIVE_COUNTS_ALLOCATIONS 1
-#endif
-
-namespace {
-bool g_counting = false;
-int g_allocations = 0;
-}  // namespace
-
-#if REACTIVE_COUNTS_ALLOCATIONS
-// Never inlined, so the compiler does not pair the malloc/free inside with the new/delete around them.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-  if (g_counting) ++g_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#endif
+#include "support/allocation_counter.h"
 
 namespace {
 
@@ -47,17 +18,15 @@ constexpr float kFrame = 1.f / 60.f;
 class SteadyState : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!REACTIVE_COUNTS_ALLOCATIONS) GTEST_SKIP() << "allocation counting is off under the sanitizers";
+    if (!test_support::AllocationCountingAvailable()) GTEST_SKIP() << "no allocation counting in this build";
   }
   // Allocations made by `fn`, after one uncounted warm-up call.
   template <class F>
-  int Count(F fn) {
+  long Count(F fn) {
     fn();
-    g_allocations = 0;
-    g_counting = true;
+    test_support::CountAllocations counter;
     fn();
-    g_counting = false;
-    return g_allocations;
+    return counter.count();
   }
   void Run(int frames) {
     for (int i = 0; i < frames; ++i) engine.Tick(kFrame);

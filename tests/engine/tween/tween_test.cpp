@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "allocation_counter.h"
 #include "engine/core/engine.h"
 #include "engine/tween/tween.h"
+#include "support/allocation_counter.h"
 
 namespace tween_test {
 namespace {
@@ -471,6 +471,7 @@ TEST_F(TweenTest, ATimelineNeverRunsBackwardsOnACurveThatSwingsBack) {
 // --- Steady state --------------------------------------------------------------------------------------
 
 TEST_F(TweenTest, RunningTweensAllocateNothingPerFrame) {
+  if (!test_support::AllocationCountingAvailable()) GTEST_SKIP() << "no allocation counting in this build";
   std::vector<Transform*> bodies;
   for (int i = 0; i < 64; ++i) bodies.push_back(&Make("Body" + std::to_string(i)));
   for (int i = 0; i < 48; ++i) Tween::Scale(*bodies[i], Uniform(2), 5.f, static_cast<Ease>(i % kEaseCount));
@@ -480,9 +481,9 @@ TEST_F(TweenTest, RunningTweensAllocateNothingPerFrame) {
         .Append(Tween::Scale(*bodies[i], Uniform(1), 2.f))
         .SetEase(Ease::InCubic);
   Frames(2);
-  StartCountingAllocations();
+  test_support::StartCountingAllocations();
   Frames(120);
-  EXPECT_EQ(StopCountingAllocations(), 0);
+  EXPECT_EQ(test_support::StopCountingAllocations(), 0);
   EXPECT_EQ(Tween::ActiveCount(), 48u + 16u * 3u);
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "allocation_counter.h"
+#include "support/allocation_counter.h"
 #include "ui_fixture.h"
 
 namespace ui_test {
@@ -548,16 +548,17 @@ TEST_F(ButtonTest, FindActiveByNamePrefersTheTopCanvas) {
 // --- Steady frames --------------------------------------------------------------------------------------
 
 TEST_F(HoverTest, AFrameOfPointerWorkDoesNotAllocate) {
+  if (!test_support::AllocationCountingAvailable()) GTEST_SKIP() << "no allocation counting in this build";
   Frame(true, kOnLeft);
   Frame(true, kOnRight);
   Frame(true, kOnLeft);  // every buffer has seen its largest size
-  StartCountingAllocations();
+  test_support::StartCountingAllocations();
   Frame(true, kOnRight);
   Frame(true, kOnLeft);
   Frame(true, kOffPanel);
   Frame(false, kOffPanel);
   Frame(true, kOnLeft);
-  const int n = StopCountingAllocations();
+  const long n = test_support::StopCountingAllocations();
   EXPECT_EQ(n, 0);
 }
 
