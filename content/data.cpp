@@ -1,5 +1,6 @@
 #include "content/content.h"
 #include "content/items_content.h"
+#include "content/physics_content.h"
 #include "content/settings.h"
 #include "engine/data/data_assets.h"
 #include "game/items/create/items_spawn_settings.h"
@@ -31,9 +32,11 @@ const T& Require(const char* path) {
 void LoadDataAssets() {
   RegisterLoaders();
   RegisterItemDataLoaders();
+  RegisterPhysicsDataLoaders();
   Require<BootstrapSettings>(BootstrapSettings::Path);
   Require<Core::CollectableItems::Items::Factorys::ItemsSpawnSettings>(
       Core::CollectableItems::Items::Factorys::ItemsSpawnSettings::Path);
+  Require<PhysicsLayerSettings>(PhysicsLayerSettings::Path);
 }
 
 const BootstrapSettings& Bootstrap() { return Require<BootstrapSettings>(BootstrapSettings::Path); }

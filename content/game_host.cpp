@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "content/content.h"
+#include "content/physics_content.h"
 #include "engine/core/random.h"
 #include "engine/data/data_assets.h"
 #include "engine/input/input.h"
@@ -87,6 +88,7 @@ bool GameHost::Start(const HostConfig& config, std::string* error) {
   engine::Input::Instance().Reset();
 
   engine_ = std::make_unique<engine::Engine>();
+  ApplyPhysicsLayers();
   events_ = std::make_unique<engine::EventSystem>(*engine_);
   RegisterContent(*engine_);
   engine_->LoadSceneAsync(0);

@@ -239,6 +239,8 @@ TEST_F(SpawnSettingsAssetTest, ABadFileNamesTheFieldAndWhatWasExpected) {
 TEST_F(SpawnSettingsAssetTest, ABadOrMissingSpawnSettingsFileStopsStartUp) {
   std::ifstream bootstrap(std::string(SCRAPYARD_SOURCE_DIR) + "/assets/Config/Bootstrap.json");
   Write("Config/Bootstrap.json", std::string(std::istreambuf_iterator<char>(bootstrap), {}));
+  std::ifstream physics(std::string(SCRAPYARD_SOURCE_DIR) + "/assets/Config/Physics.json");
+  Write("Config/Physics.json", std::string(std::istreambuf_iterator<char>(physics), {}));
 
   EXPECT_THROW(content::LoadDataAssets(), engine::DataError) << "no spawn settings file";
   engine::DataAssets::ClearCache();
