@@ -1,0 +1,79 @@
+#pragma once
+// Draws a mesh with materials at its object's transform. Whether it was inside the main camera's view
+// in the last frame is known to the game (isVisible), windowed or headless alike.
+#include <span>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+
+namespace engine {
+
+class MeshRenderer : public Component {
+ public:
+  MeshPtr mesh;
+  // materials[i] draws sub-mesh i; sub-meshes past the end use the last one; none draws plain white.
+  std::vector<MaterialPtr> materials;
+  // A soft round shadow on the ground under the renderer (see RenderSettings::shadowPlaneY).
+  bool castShadow = true;
+  float shadowSize = 0;  // blob diameter in metres; 0 takes an ellipse from the world bounds
+
+  MeshRenderer() = default;
+  MeshRenderer(MeshPtr m, MaterialPtr material) : mesh(std::move(m)) { materials.push_back(std::move(material)); }
+
+  void SetMaterial(MaterialPtr m);
+  Material* material() const { return materials.empty() ? nullptr : materials.front().get(); }
+  Material* materialFor(size_t subMesh) const;
+
+  // Weights 0..100 per blend shape of the mesh (see Mesh::EvaluateBlendShapes).
+  void SetBlendShapeWeight(int index, float weight);
+  float GetBlendShapeWeight(int index) const;
+  std::span<const float> blendShapeWeights() const { return weights_; }
+  // Bumped on every weight change, so a renderer re-evaluates the shapes only then.
+  uint64_t blendShapeVersion() const { return weightsVersion_; }
+
+  // Inside the main camera's view at the end of the last frame; false while disabled or inactive.
+  bool isVisible() const { return visible_; }
+  // World pose and bounds as of the end of the last frame (the renderer draws with these).
+  const Matrix4& localToWorld() const { return world_; }
+  const Bounds& worldBounds() const { return worldBounds_; }
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  friend class RenderScene;
+  std::vector<float> weights_;
+  uint64_t weightsVersion_ = 0;
+  bool visible_ = false;
+  Matrix4 world_{1};
+  Bounds worldBounds_;
+};
+
+// Outlines every MeshRenderer on its object and below it: a band of `color` around the silhouette,
+// `width` pixels of a 1920-pixel-high screen (scaled with the real height). Disable it to hide it.
+class Outline : public Component {
+ public:
+  Vector4 color{1.f, 0.85f, 0.2f, 1.f};
+  float width = 6;
+
+  void OnEnable() override;
+  void OnDisable() override;
+};
+
+enum class LightType { Directional };
+
+// The sun: shines along its transform's forward.
+class Light : public Component {
+ public:
+  LightType type = LightType::Directional;
+  Vector3 color{1.f, 0.97f, 0.9f};
+  float intensity = 1;
+
+  Vector3 direction() const { return transform().forward(); }
+  void OnEnable() override;
+  void OnDisable() override;
+};
+
+}  // namespace engine

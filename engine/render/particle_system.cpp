@@ -1,0 +1,124 @@
+#include "engine/render/particle_system.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/random.h"
+
+namespace engine {
+
+namespace {
+constexpr float kGravity = 9.81f;
+constexpr float kTwoPi = 6.28318530718f;
+
+// Draws only for a real range, so a constant setting costs the game's random stream nothing.
+float Pick(const Vector2& range) { return range.x == range.y ? range.x : Random::Range(range.x, range.y); }
+}  // namespace
+
+void ParticleSystem::Awake() { particles_.reserve(static_cast<size_t>(std::max(maxParticles, 0))); }
+
+void ParticleSystem::Play() {
+  if (emitting_) return;
+  // A capacity raised after Awake is reserved here, never during the frame's simulation.
+  particles_.reserve(static_cast<size_t>(std::max(maxParticles, 0)));
+  emitting_ = true;
+  time_ = 0;
+  emitCarry_ = 0;
+}
+
+void ParticleSystem::Stop(bool clear) {
+  emitting_ = false;
+  if (clear) particles_.clear();
+}
+
+void ParticleSystem::Emit(int count) {
+  for (int i = 0; i < count; ++i) EmitOne();
+}
+
+void ParticleSystem::EmitOne() {
+  if (particles_.size() >= static_cast<size_t>(std::max(maxParticles, 0))) return;
+  Particle p;
+  p.lifetime = std::max(Pick(startLifetime), 1e-3f);
+  const float speed = Pick(startSpeed);
+  p.startSize = Pick(startSize);
+  p.startColor = startColor == startColor2 ? startColor : glm::mix(startColor, startColor2, Random::value());
+  // Uniform over the cone's cap: cos(theta) is uniform between cos(angle) and 1.
+  Vector3 dir(0, 1, 0);
+  if (coneAngle > 0) {
+    const float cosMax = std::cos(std::min(coneAngle, 180.f) * kDeg2Rad);
+    const float cosT = Random::Range(cosMax, 1.f);
+    const float phi = Random::Range(0.f, kTwoPi);
+    const float sinT = std::sqrt(std::max(0.f, 1 - cosT * cosT));
+    dir = {sinT * std::cos(phi), cosT, sinT * std::sin(phi)};
+  }
+  Vector3 offset(0);
+  if (radius > 0) {
+    const float r = radius * std::sqrt(Random::value());
+    const float phi = Random::Range(0.f, kTwoPi);
+    offset = {r * std::cos(phi), 0, r * std::sin(phi)};
+  }
+  const Quaternion rot = transform().rotation();
+  p.position = transform().position() + rot * offset;
+  p.velocity = rot * dir * speed;
+  particles_.push_back(p);
+}
+
+float ParticleSystem::SizeOf(const Particle& p) const {
+  return p.startSize * (1 + (endSize - 1) * Clamp01(p.normalizedAge()));
+}
+
+Vector4 ParticleSystem::ColorOf(const Particle& p) const {
+  Vector4 c = p.startColor;
+  c.a *= 1 + (endAlpha - 1) * Clamp01(p.normalizedAge());
+  return c;
+}
+
+void ParticleSystem::Simulate(float dt) {
+  if (dt <= 0) return;
+  const float fall = kGravity * gravityModifier * dt;
+  const float keep = drag > 0 ? std::max(0.f, 1 - drag * dt) : 1.f;
+  for (size_t i = 0; i < particles_.size();) {
+    Particle& p = particles_[i];
+    p.age += dt;
+    if (p.age >= p.lifetime) {
+      // Swap-remove: the order changes the same way in every run, so determinism holds.
+      p = particles_.back();
+      particles_.pop_back();
+      continue;
+    }
+    p.velocity.y -= fall;
+    p.velocity *= keep;
+    p.position += p.velocity * dt;
+    ++i;
+  }
+
+  // Emission walks the cycle in pieces, so a long frame over a short looping cycle fires every burst.
+  // A cycle is at least 10 ms, which bounds the pieces per frame.
+  const float cycle = std::max(duration, 0.01f);
+  float remaining = dt;
+  while (emitting_ && remaining > 0) {
+    const float left = cycle - time_;
+    const bool endsCycle = remaining >= left;
+    const float step = endsCycle ? left : remaining;
+    const float t0 = time_, t1 = endsCycle ? cycle : time_ + step;
+    for (const ParticleBurst& b : bursts)
+      if (b.time >= t0 && b.time < t1) Emit(b.count);
+    emitCarry_ += rateOverTime * step;
+    if (emitCarry_ >= 1) {
+      const int n = static_cast<int>(emitCarry_);
+      emitCarry_ -= static_cast<float>(n);
+      Emit(n);
+    }
+    remaining -= step;
+    time_ = t1;
+    if (endsCycle) {
+      if (loop) {
+        time_ = 0;
+      } else {
+        emitting_ = false;
+      }
+    }
+  }
+}
+
+}  // namespace engine

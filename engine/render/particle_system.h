@@ -1,0 +1,86 @@
+#pragma once
+// A particle effect simulated by the engine, so a seeded run is the same with or without a window:
+// the render scene steps every playing system once a frame after LateUpdate, drawing every random
+// number from engine::Random. Particles live in world space; the renderer draws them as billboards.
+#include <string>
+#include <vector>
+
+#include "engine/core/object.h"
+
+namespace engine {
+
+struct Particle {
+  Vector3 position{0, 0, 0};
+  Vector3 velocity{0, 0, 0};
+  Vector4 startColor{1, 1, 1, 1};
+  float startSize = 1;
+  float age = 0;
+  float lifetime = 1;
+
+  float normalizedAge() const { return lifetime > 0 ? age / lifetime : 1.f; }
+};
+
+struct ParticleBurst {
+  float time = 0;  // seconds into each cycle
+  int count = 10;
+};
+
+class ParticleSystem : public Component {
+ public:
+  // --- main ---
+  float duration = 1;  // one emission cycle
+  bool loop = true;
+  bool playOnEnable = true;
+  int maxParticles = 100;  // storage is reserved up front; emission beyond it is dropped
+  Vector2 startLifetime{1, 1};  // random between x and y (both ends included)
+  Vector2 startSpeed{2, 2};
+  Vector2 startSize{0.2f, 0.2f};
+  Vector4 startColor{1, 1, 1, 1};
+  Vector4 startColor2{1, 1, 1, 1};  // each particle takes a random blend of the two
+  float gravityModifier = 0;        // times 9.81 m/s² downward
+  float drag = 0;                   // velocity lost per second, as a fraction
+  // --- emission ---
+  float rateOverTime = 10;  // particles per second while emitting
+  std::vector<ParticleBurst> bursts;
+  // --- shape: a cone around the object's up axis ---
+  float coneAngle = 25;  // degrees from the axis; 0 shoots straight up, 90 spreads over a half sphere
+  float radius = 0;      // particles start anywhere on a disc of this radius around the object
+  // --- over lifetime: linear from the start to these multipliers at death ---
+  float endSize = 1;
+  float endAlpha = 0;
+  bool additive = false;  // drawn adding light (sparks, glows) instead of blending
+  std::string sprite;     // a built-in sprite (engine/render/sprites.h); empty: a soft dot
+
+  // Starts a new cycle; while already emitting it does nothing.
+  void Play();
+  // Ends emission; living particles finish their lives unless cleared.
+  void Stop(bool clear = false);
+  void Clear() { particles_.clear(); }
+  // Emits count particles at once (fewer when full).
+  void Emit(int count);
+  bool isEmitting() const { return emitting_; }
+  // Emitting or with particles still alive.
+  bool isAlive() const { return emitting_ || !particles_.empty(); }
+  float time() const { return time_; }  // seconds into the current cycle
+  size_t particleCount() const { return particles_.size(); }
+  const std::vector<Particle>& particles() const { return particles_; }
+  // Size and colour of a particle now, after the over-lifetime changes.
+  float SizeOf(const Particle& p) const;
+  Vector4 ColorOf(const Particle& p) const;
+
+  // One step of dt seconds; the render scene calls it once a frame with the frame's deltaTime.
+  void Simulate(float dt);
+
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  void EmitOne();
+  std::vector<Particle> particles_;
+  float time_ = 0;
+  float emitCarry_ = 0;  // fraction of a particle owed by the rate
+  bool emitting_ = false;
+};
+
+}  // namespace engine

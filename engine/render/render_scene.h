@@ -1,0 +1,71 @@
+#pragma once
+// Everything one Engine has to draw, kept as lists of the enabled render components, plus the settings
+// of the scene's light. It is the engine System that steps particle systems (after LateUpdate) and
+// finds what the main camera sees (at the end of the frame); the renderer in app/ only reads it.
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/render/frustum.h"
+
+namespace engine {
+
+class Camera;
+class Light;
+class MeshRenderer;
+class Outline;
+class ParticleSystem;
+
+struct RenderSettings {
+  // Hemisphere ambient: surfaces facing up get sky, facing down get ground, in between a blend.
+  Vector3 ambientSky{0.42f, 0.46f, 0.55f};
+  Vector3 ambientGround{0.26f, 0.23f, 0.22f};
+  // Linear distance fog toward the camera's background colour.
+  bool fog = true;
+  float fogStart = 25;
+  float fogEnd = 90;
+  // Blob shadows are drawn on this height.
+  float shadowPlaneY = 0;
+  float shadowStrength = 0.5f;  // darkness of a blob directly under its caster
+};
+
+class RenderScene final : public System {
+ public:
+  // Registers the system on first use.
+  static RenderScene& Of(Engine& engine);
+  // nullptr when nothing of that engine was ever drawn.
+  static RenderScene* Find(const Engine& engine);
+
+  RenderSettings settings;
+
+  // In enable order.
+  const std::vector<MeshRenderer*>& renderers() const { return renderers_; }
+  const std::vector<ParticleSystem*>& particleSystems() const { return particles_; }
+  const std::vector<Outline*>& outlines() const { return outlines_; }
+  const std::vector<Light*>& lights() const { return lights_; }
+  // The first enabled directional light; nullptr when there is none (ambient only).
+  Light* mainLight() const;
+
+  // Writes every renderer's world pose, bounds and visibility against camera (none: nothing visible).
+  void UpdateVisibility(const Camera* camera);
+
+  void OnAfterLateUpdate() override;
+  void OnEndOfFrame() override;
+
+  explicit RenderScene(Engine& engine);
+
+ private:
+  friend class MeshRenderer;
+  friend class ParticleSystem;
+  friend class Outline;
+  friend class Light;
+  template <class T>
+  static void Add(std::vector<T*>& list, T* item);
+
+  Engine* engine_;
+  std::vector<MeshRenderer*> renderers_;
+  std::vector<ParticleSystem*> particles_;
+  std::vector<Outline*> outlines_;
+  std::vector<Light*> lights_;
+};
+
+}  // namespace engine

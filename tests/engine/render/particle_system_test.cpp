@@ -1,0 +1,265 @@
+// Particle systems are simulated by the engine from engine::Random alone: a seed replays them exactly,
+// and a running effect does not touch the heap.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "allocation_counter.h"
+#include "engine/core/engine.h"
+#include "engine/core/random.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/render_scene.h"
+
+namespace {
+
+using namespace engine;
+
+class Particles : public ::testing::Test {
+ protected:
+  Particles() { Random::InitState(7); }
+
+  // Built the way a prefab is, so the fields are in place before Awake and OnEnable.
+  template <class Setup>
+  ParticleSystem* Add(Setup setup, const char* name = "Effect") {
+    engine.BeginBuild();
+    GameObject* go = engine.CreateGameObject(name);
+    auto* ps = go->AddComponent<ParticleSystem>();
+    setup(*ps);
+    engine.EndBuild();
+    return ps;
+  }
+  void Frames(int n, float dt = 1 / 60.f) {
+    for (int i = 0; i < n; ++i) engine.Tick(dt);
+  }
+
+  Engine engine;
+};
+
+// Every float of every particle, so two runs compare bit for bit.
+std::vector<float> Snapshot(const ParticleSystem& ps) {
+  std::vector<float> out;
+  for (const Particle& p : ps.particles()) {
+    const float* f = &p.position.x;
+    out.insert(out.end(), f, f + sizeof(Particle) / sizeof(float));
+  }
+  return out;
+}
+
+std::vector<std::vector<float>> RunFountain(uint64_t seed) {
+  Random::InitState(seed);
+  Engine e;
+  e.BeginBuild();
+  GameObject* go = e.CreateGameObject("Fountain");
+  go->transform().SetPosition({1, 2, 3});
+  go->transform().SetEulerAngles({20, 30, 0});
+  auto* ps = go->AddComponent<ParticleSystem>();
+  ps->rateOverTime = 40;
+  ps->bursts = {{0.25f, 12}};
+  ps->startLifetime = {0.4f, 1.2f};
+  ps->startSpeed = {1, 5};
+  ps->startSize = {0.1f, 0.3f};
+  ps->startColor2 = {1, 0.5f, 0, 1};
+  ps->coneAngle = 40;
+  ps->radius = 0.5f;
+  ps->gravityModifier = 0.7f;
+  ps->drag = 0.2f;
+  e.EndBuild();
+  std::vector<std::vector<float>> frames;
+  for (int i = 0; i < 150; ++i) {
+    e.Tick(1 / 60.f);
+    frames.push_back(Snapshot(*ps));
+  }
+  return frames;
+}
+
+TEST(ParticleDeterminism, TheSameSeedReplaysEveryParticleExactlyAndAnotherSeedDoesNot) {
+  auto a = RunFountain(42), b = RunFountain(42), c = RunFountain(43);
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t f = 0; f < a.size(); ++f) {
+    ASSERT_EQ(a[f].size(), b[f].size()) << "frame " << f;
+    if (a[f].empty()) continue;
+    ASSERT_EQ(std::memcmp(a[f].data(), b[f].data(), a[f].size() * sizeof(float)), 0) << "frame " << f;
+  }
+  EXPECT_FALSE(a.back().empty());
+  EXPECT_NE(a, c);
+}
+
+TEST_F(Particles, RateEmitsItsShareOfParticlesAcrossFrames) {
+  ParticleSystem* ps = Add([](ParticleSystem& p) {
+    p.rateOverTime = 30;
+    p.startLifetime = {100, 100};
+    p.maxParticles = 1000;
+  });
+  Frames(90);  // 1.5 s
+  EXPECT_NEAR(static_cast<double>(ps->particleCount()), 45, 1);
+  Frames(9, 1 / 6.f);  // long frames owe the same share
+  EXPECT_NEAR(static_cast<double>(ps->particleCount()), 90, 1);
+}
+
+struct BurstCase {
+  const char* name;
+  float duration;
+  bool loop;
+  std::vector<ParticleBurst> bursts;
+  std::vector<float> frames;  // frame lengths
+  size_t expected;
+};
+void PrintTo(const BurstCase& c, std::ostream* os) { *os << c.name; }
+
+
+class Bursts : public Particles, public ::testing::WithParamInterface<BurstCase> {};
+
+TEST_P(Bursts, FireOncePerCycleEvenWhenAFrameSpansSeveralCycles) {
+  const BurstCase& c = GetParam();
+  ParticleSystem* ps = Add([&c](ParticleSystem& p) {
+    p.rateOverTime = 0;
+    p.duration = c.duration;
+    p.loop = c.loop;
+    p.bursts = c.bursts;
+    p.startLifetime = {100, 100};
+    p.maxParticles = 1000;
+  });
+  for (float dt : c.frames) engine.Tick(dt);
+  EXPECT_EQ(ps->particleCount(), c.expected) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cycles, Bursts,
+    ::testing::Values(BurstCase{"start", 1, true, {{0, 5}}, {0.01f}, 5},
+                      BurstCase{"midway not reached", 1, true, {{0, 5}, {0.5f, 3}}, {0.2f, 0.2f}, 5},
+                      BurstCase{"midway", 1, true, {{0, 5}, {0.5f, 3}}, {0.2f, 0.2f, 0.2f}, 8},
+                      BurstCase{"next cycle", 1, true, {{0, 5}, {0.5f, 3}}, {0.3f, 0.3f, 0.3f, 0.3f}, 13},
+                      BurstCase{"one frame over three cycles", 0.1f, true, {{0, 2}}, {0.25f}, 6},
+                      BurstCase{"no loop", 0.1f, false, {{0, 2}}, {0.25f, 0.25f}, 2}),
+    [](const ::testing::TestParamInfo<BurstCase>& info) {
+      std::string n = info.param.name;
+      for (char& ch : n)
+        if (ch == ' ') ch = '_';
+      return n;
+    });
+
+TEST_F(Particles, ANonLoopingEffectStopsEmittingAndDiesOut) {
+  ParticleSystem* ps = Add([](ParticleSystem& p) {
+    p.loop = false;
+    p.duration = 0.5f;
+    p.rateOverTime = 20;
+    p.startLifetime = {0.3f, 0.3f};
+  });
+  Frames(20);
+  EXPECT_TRUE(ps->isEmitting());
+  EXPECT_GT(ps->particleCount(), 0u);
+  Frames(20);  // 0.67 s
+  EXPECT_FALSE(ps->isEmitting());
+  EXPECT_TRUE(ps->isAlive());
+  Frames(20);  // 1 s: the last particle, born by 0.5 s, died at 0.8 s
+  EXPECT_EQ(ps->particleCount(), 0u);
+  EXPECT_FALSE(ps->isAlive());
+}
+
+TEST_F(Particles, GravityAndDirectionMoveParticles) {
+  ParticleSystem* still = Add([](ParticleSystem& p) {
+    p.playOnEnable = false;
+    p.startSpeed = {0, 0};
+    p.startLifetime = {5, 5};
+    p.gravityModifier = 1;
+  }, "Still");
+  still->Emit(1);
+  ASSERT_EQ(still->particleCount(), 1u);
+
+  ParticleSystem* jet = Add([](ParticleSystem& p) {
+    p.playOnEnable = false;
+    p.coneAngle = 0;
+    p.startSpeed = {3, 3};
+    p.startLifetime = {5, 5};
+  }, "Jet");
+  jet->transform().SetEulerAngles({0, 0, -90});  // local up now points along +x
+  jet->Emit(1);
+
+  Frames(60);
+  EXPECT_NEAR(still->particles()[0].position.y, -0.5f * 9.81f, 0.15f);
+  EXPECT_NEAR(still->particles()[0].position.x, 0, 1e-6f);
+  EXPECT_NEAR(jet->particles()[0].position.x, 3, 1e-3f);
+  EXPECT_NEAR(jet->particles()[0].position.y, 0, 1e-3f);
+}
+
+TEST_F(Particles, ConeAndDiscBoundWhereParticlesStartAndFly) {
+  ParticleSystem* ps = Add([](ParticleSystem& p) {
+    p.playOnEnable = false;
+    p.coneAngle = 30;
+    p.radius = 0.5f;
+    p.maxParticles = 500;
+  });
+  ps->Emit(500);
+  ASSERT_EQ(ps->particleCount(), 500u);
+  for (const Particle& p : ps->particles()) {
+    EXPECT_LE(glm::length(Vector2(p.position.x, p.position.z)), 0.5f + 1e-5f);
+    EXPECT_EQ(p.position.y, 0);
+    EXPECT_GE(Normalized(p.velocity).y, std::cos(30 * kDeg2Rad) - 1e-5f);
+  }
+}
+
+TEST_F(Particles, CapacityLifetimeOverLifeAndDeactivation) {
+  ParticleSystem* ps = Add([](ParticleSystem& p) {
+    p.playOnEnable = false;
+    p.maxParticles = 20;
+    p.startLifetime = {1, 1};
+    p.startSize = {2, 2};
+    p.endSize = 0.5f;
+    p.endAlpha = 0;
+  });
+  ps->Emit(50);
+  EXPECT_EQ(ps->particleCount(), 20u);
+  Frames(30);
+  const Particle& p = ps->particles()[0];
+  EXPECT_NEAR(ps->SizeOf(p), 2 * 0.75f, 1e-3f);
+  EXPECT_NEAR(ps->ColorOf(p).a, 0.5f, 1e-3f);
+
+  ps->gameObject()->SetActive(false);
+  EXPECT_EQ(ps->particleCount(), 0u);
+  Frames(5);
+  EXPECT_EQ(ps->particleCount(), 0u);
+  ps->playOnEnable = true;
+  ps->gameObject()->SetActive(true);
+  EXPECT_TRUE(ps->isEmitting());
+}
+
+TEST_F(Particles, StopKeepsLivingParticlesUnlessCleared) {
+  ParticleSystem* ps = Add([](ParticleSystem& p) {
+    p.rateOverTime = 60;
+    p.startLifetime = {10, 10};
+  });
+  Frames(30);
+  const size_t n = ps->particleCount();
+  ASSERT_GT(n, 0u);
+  ps->Stop();
+  Frames(30);
+  EXPECT_EQ(ps->particleCount(), n);
+  ps->Play();
+  Frames(1);
+  EXPECT_GT(ps->particleCount(), n);
+  ps->Stop(true);
+  EXPECT_EQ(ps->particleCount(), 0u);
+}
+
+TEST_F(Particles, ARunningEffectAllocatesNothing) {
+  for (int i = 0; i < 4; ++i) {
+    Add([](ParticleSystem& p) {
+      p.rateOverTime = 120;
+      p.bursts = {{0, 10}};
+      p.duration = 0.5f;
+      p.startLifetime = {0.2f, 0.6f};
+      p.coneAngle = 45;
+      p.gravityModifier = 1;
+      p.maxParticles = 100;
+    });
+  }
+  Frames(120);  // past warm-up: every buffer at its size
+  render_test::StartCountingAllocations();
+  Frames(600);
+  EXPECT_EQ(render_test::StopCountingAllocations(), 0);
+  ASSERT_EQ(RenderScene::Find(engine)->particleSystems().size(), 4u);
+  EXPECT_GT(RenderScene::Find(engine)->particleSystems()[0]->particleCount(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+// Whether a renderer is in the main camera's view is known to the game at the end of every frame,
+// with or without a window.
+#include <gtest/gtest.h>
+
+#include "allocation_counter.h"
+#include "engine/core/camera.h"
+#include "engine/core/engine.h"
+#include "engine/core/screen.h"
+#include "engine/render/mesh_builders.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/render_scene.h"
+
+namespace {
+
+using namespace engine;
+
+// A camera at the origin looking along +z: 60 degrees high, a square screen, far plane at 100.
+class Visibility : public ::testing::Test {
+ protected:
+  Visibility() {
+    Screen::SetSize(1000, 1000);
+    GameObject* cam = engine.CreateGameObject("Camera");
+    camera = cam->AddComponent<Camera>();
+    camera->fieldOfView = 60;
+    camera->farClipPlane = 100;
+  }
+  ~Visibility() override { Screen::SetSize(540, 960); }
+
+  MeshRenderer* AddBox(const Vector3& position, const Vector3& size = {1, 1, 1}) {
+    GameObject* go = engine.CreateGameObject("Box");
+    go->transform().SetPosition(position);
+    return go->AddComponent<MeshRenderer>(MeshBuilder::Box(size), nullptr);
+  }
+  void Frame() { engine.Tick(1 / 60.f); }
+
+  Engine engine;
+  Camera* camera = nullptr;
+};
+
+struct PlaceCase {
+  const char* name;
+  Vector3 position;
+  Vector3 size;
+  bool visible;
+};
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
+
+
+class Placement : public Visibility, public ::testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(Placement, MatchesTheCameraFrustum) {
+  const PlaceCase& c = GetParam();
+  MeshRenderer* r = AddBox(c.position, c.size);
+  EXPECT_FALSE(r->isVisible()) << "nothing is known before the first frame ends";
+  Frame();
+  EXPECT_EQ(r->isVisible(), c.visible) << c.name;
+}
+
+// At distance 10 the view reaches tan(30°) * 10 = 5.77 to each side.
+INSTANTIATE_TEST_SUITE_P(
+    Frustum, Placement,
+    ::testing::Values(PlaceCase{"ahead", {0, 0, 10}, {1, 1, 1}, true}, PlaceCase{"behind", {0, 0, -10}, {1, 1, 1}, false},
+                      PlaceCase{"far right", {8, 0, 10}, {1, 1, 1}, false},
+                      PlaceCase{"straddling the right edge", {6.1f, 0, 10}, {1, 1, 1}, true},
+                      PlaceCase{"above", {0, 7, 10}, {1, 1, 1}, false},
+                      PlaceCase{"below, reaching in", {0, -7, 10}, {1, 3, 1}, true},
+                      PlaceCase{"beyond the far plane", {0, 0, 101}, {1, 1, 1}, false},
+                      PlaceCase{"across the near plane", {0, 0, 0}, {1, 1, 1}, true},
+                      PlaceCase{"around the camera", {0, 0, 0}, {50, 50, 50}, true}),
+    [](const ::testing::TestParamInfo<PlaceCase>& info) {
+      std::string n = info.param.name;
+      for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return n;
+    });
+
+TEST_F(Visibility, FollowsMovesTurnsAndTheScreenAspectAtTheNextFrameEnd) {
+  MeshRenderer* r = AddBox({0, 0, -10});
+  Frame();
+  EXPECT_FALSE(r->isVisible());
+  camera->transform().SetEulerAngles({0, 180, 0});  // now looking along -z
+  EXPECT_FALSE(r->isVisible()) << "changes show at the end of the frame";
+  Frame();
+  EXPECT_TRUE(r->isVisible());
+
+  r->transform().SetPosition({-9, 0, -10});  // left of a square view...
+  Frame();
+  EXPECT_FALSE(r->isVisible());
+  Screen::SetSize(2000, 1000);  // ...but inside a wide one (11.5 to each side)
+  Frame();
+  EXPECT_TRUE(r->isVisible());
+}
+
+TEST_F(Visibility, ParentScaleAndRotationCountInTheWorldBounds) {
+  GameObject* parent = engine.CreateGameObject("Parent");
+  parent->transform().SetPosition({0, 0, 20});
+  MeshRenderer* r = AddBox({0, 0, 0}, {1, 1, 1});
+  r->transform().SetParent(&parent->transform(), false);
+  r->transform().SetLocalPosition({30, 0, 0});  // far to the right of the view
+  Frame();
+  EXPECT_FALSE(r->isVisible());
+  parent->transform().SetEulerAngles({0, -90, 0});  // swings the child behind or ahead of the camera
+  Frame();
+  EXPECT_EQ(r->isVisible(), r->worldBounds().center.z > 0);
+  EXPECT_NEAR(std::fabs(r->worldBounds().center.z - 20), 30, 1e-3f);
+  parent->transform().SetEulerAngles({0, 0, 0});
+  parent->transform().SetLocalScale({0.1f, 1, 1});  // pulls the child to x = 3
+  Frame();
+  EXPECT_TRUE(r->isVisible());
+  EXPECT_NEAR(r->worldBounds().extents.x, 0.05f, 1e-5f);
+}
+
+TEST_F(Visibility, OnlyEnabledRenderersOfThisEngineWithAMainCameraAreVisible) {
+  MeshRenderer* a = AddBox({0, 0, 10});
+  MeshRenderer* b = AddBox({1, 0, 10});
+  Frame();
+  ASSERT_TRUE(a->isVisible());
+  ASSERT_TRUE(b->isVisible());
+  RenderScene* scene = RenderScene::Find(engine);
+  ASSERT_NE(scene, nullptr);
+  EXPECT_EQ(scene->renderers(), (std::vector<MeshRenderer*>{a, b}));
+
+  a->SetEnabled(false);
+  EXPECT_FALSE(a->isVisible());
+  b->gameObject()->SetActive(false);
+  EXPECT_FALSE(b->isVisible());
+  EXPECT_TRUE(scene->renderers().empty());
+  a->SetEnabled(true);
+  Frame();
+  EXPECT_TRUE(a->isVisible());
+
+  camera->SetEnabled(false);  // no main camera: nothing is seen
+  Frame();
+  EXPECT_FALSE(a->isVisible());
+  camera->SetEnabled(true);
+  a->mesh.reset();  // nothing to draw
+  Frame();
+  EXPECT_FALSE(a->isVisible());
+}
+
+TEST_F(Visibility, ASteadyFrameOfRenderersAndEffectsAllocatesNothing) {
+  for (int i = 0; i < 200; ++i) AddBox({static_cast<float>(i % 20) - 10, 0, static_cast<float>(i / 20) * 3 + 5});
+  GameObject* fx = engine.CreateGameObject("Sparks");
+  fx->AddComponent<ParticleSystem>()->rateOverTime = 50;
+  for (int i = 0; i < 60; ++i) Frame();
+  render_test::StartCountingAllocations();
+  for (int i = 0; i < 300; ++i) Frame();
+  EXPECT_EQ(render_test::StopCountingAllocations(), 0);
+  int visible = 0;
+  for (MeshRenderer* r : RenderScene::Find(engine)->renderers()) visible += r->isVisible();
+  EXPECT_GT(visible, 0);
+  EXPECT_LT(visible, 200);
+}
+
+}  // namespace
