@@ -1,3 +1,4 @@
+#include "content/arrows_content.h"
 #include "content/content.h"
 #include "content/items_content.h"
 #include "content/settings.h"
@@ -75,6 +76,7 @@ void RegisterContent(engine::Engine& e) {
   e.RegisterScene(1, "Yard", BuildYardScene);
   e.RegisterPrefab(Assets::Core::Infrastructure::AssetPath::HUD, BuildHud);
   RegisterItemPrefabs(e);
+  RegisterArrowPrefabs(e);
 }
 
 }  // namespace content

@@ -16,6 +16,7 @@
 #include "game/persistence/persistent_progress_service.h"
 #include "game/persistence/save_load_service.h"
 #include "game/persistence/save_load_service_by_tovrin.h"
+#include "game/tutorial/border_arrow_factory.h"
 
 namespace Assets::Core::Infrastructure::States {
 
@@ -40,6 +41,8 @@ void BootstrapState::RegisterServices() {
   _allServices.RegisterSingle<IInputService>(std::make_unique<MobileInputService>());
   auto* assets = _allServices.RegisterSingle<IAssetProvider>(std::make_unique<AssetProvider>());
   _allServices.RegisterSingle<GameFactory>(std::make_unique<GameFactory>(assets));
+  _allServices.RegisterSingle<::BorderArrows::IBorderArrowFactory>(
+      std::make_unique<::BorderArrows::BorderArrowFactory>(assets));
   namespace Factorys = ::Core::CollectableItems::Items::Factorys;
   _allServices.RegisterSingle<Factorys::IItemsFactory>(std::make_unique<Factorys::ItemsFactory>(assets));
   _allServices.RegisterSingle<Factorys::IMoneyFactory>(std::make_unique<Factorys::MoneyFactory>(assets));
