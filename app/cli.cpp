@@ -9,10 +9,15 @@ namespace app {
 const char* Usage() {
   return "usage: scrapyard [options]\n"
          "\n"
+         "  (no options)        play in a window; with no display, run the headless demo instead\n"
          "  --headless          run the game loop without a window, 60 steps per game second, as fast\n"
          "                      as the CPU allows (needs --seconds or --frames)\n"
-         "  --seconds S         game seconds to run (headless), e.g. 70 or 0.5\n"
-         "  --frames N          frames to run (headless); overrides --seconds\n"
+         "  --seconds S         game seconds to run, e.g. 70 or 0.5 (windowed: then exit)\n"
+         "  --frames N          frames to run; overrides --seconds\n"
+         "  --window WxH        window size in screen points (default 540x960)\n"
+         "  --screenshot F.png  write the last frame (after --seconds S, default 3, or --frames N) to a\n"
+         "                      PNG and exit; frames step 1/60 s each, as headless runs do\n"
+         "  --stats             print frames per second and the renderer's CPU time per frame at exit\n"
          "  --seed N            seed of the game's random generator (default 1)\n"
          "  --save-dir DIR      where the preference store, log and analytics file live\n"
          "                      (default: $XDG_DATA_HOME/scrapyard or ~/.local/share/scrapyard)\n"
@@ -83,6 +88,27 @@ ParseResult ParseArgs(int argc, char** argv) {
         return res;
       }
       o.saveDir = v;
+    } else if (a == "--window") {
+      if (!value(v)) return res;
+      const size_t x = v.find('x');
+      int w = 0, h = 0;
+      if (x == std::string_view::npos || !ParseInt(v.substr(0, x), w) || !ParseInt(v.substr(x + 1), h) || w < 64 ||
+          h < 64 || w > 16384 || h > 16384) {
+        res.error = "--window expects WIDTHxHEIGHT in points, each 64..16384, e.g. 540x960, got \"" + std::string(v) + "\"";
+        return res;
+      }
+      o.windowWidth = w;
+      o.windowHeight = h;
+      o.windowGiven = true;
+    } else if (a == "--screenshot") {
+      if (!value(v)) return res;
+      if (v.empty()) {
+        res.error = "--screenshot expects a file name, e.g. shot.png";
+        return res;
+      }
+      o.screenshot = v;
+    } else if (a == "--stats") {
+      o.stats = true;
     } else if (a == "--log-stderr") {
       o.logStderr = true;
     } else if (a == "--dump-prefs") {

@@ -17,6 +17,12 @@ struct Options {
   bool dumpPrefs = false;
   std::string abBucket;
   bool help = false;
+  // Window size in screen points (portrait phone by default).
+  int windowWidth = 540;
+  int windowHeight = 960;
+  bool windowGiven = false;
+  std::string screenshot;  // PNG of the last frame; empty: none
+  bool stats = false;      // frame rate and renderer CPU time at exit
 };
 
 struct ParseResult {

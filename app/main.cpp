@@ -1,4 +1,5 @@
 // scrapyard: the one binary of the game.
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -6,9 +7,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/cli.h"
+#include "app/renderer.h"
+#include "app/window.h"
 #include "content/game_host.h"
+#include "engine/input/input.h"
 #include "engine/prefs/preference_store.h"
 #include "game/infrastructure/services/all_services.h"
 #include "game/persistence/money_service.h"
@@ -67,7 +72,7 @@ int DumpPrefs(const std::string& dir) {
   return 0;
 }
 
-int RunHeadless(const app::Options& o, const std::string& saveDir) {
+int RunHeadless(const app::Options& o, const std::string& saveDir, int64_t frames) {
   content::HostConfig cfg;
   cfg.saveDir = saveDir;
   cfg.seed = o.seed;
@@ -79,7 +84,6 @@ int RunHeadless(const app::Options& o, const std::string& saveDir) {
     std::fprintf(stderr, "scrapyard: %s\n", error.c_str());
     return 2;
   }
-  int64_t frames = o.frames ? *o.frames : static_cast<int64_t>(std::llround(*o.seconds * 60.0));
   auto wallStart = std::chrono::steady_clock::now();
   host.StepFrames(frames);
   double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
@@ -99,6 +103,142 @@ int RunHeadless(const app::Options& o, const std::string& saveDir) {
   std::printf("scrapyard: log in %s, progress in %s\n", host.logPath().c_str(), host.prefs().path().c_str());
   host.Shutdown();
   return 0;
+}
+
+
+int64_t FramesAsked(const app::Options& o, double defaultSeconds) {
+  if (o.frames) return *o.frames;
+  return static_cast<int64_t>(std::llround((o.seconds ? *o.seconds : defaultSeconds) * 60.0));
+}
+
+// With no display the game still shows what it does: headless, for five game minutes unless asked
+// otherwise. The autoplay bot takes this run over once it exists.
+int RunDemoWithoutDisplay(const app::Options& o, const std::string& saveDir, const std::string& why) {
+  std::printf("scrapyard: %s; running the headless demo for %s instead\n", why.c_str(),
+              o.frames || o.seconds ? "the asked time" : "5 game minutes");
+  return RunHeadless(o, saveDir, FramesAsked(o, 300));
+}
+
+double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
+}
+double Mean(const std::vector<double>& v) {
+  double s = 0;
+  for (double x : v) s += x;
+  return v.empty() ? 0 : s / static_cast<double>(v.size());
+}
+
+// The game in a window until it is closed (or the asked frames/seconds are over). Frames use the real
+// time that passed, as a player's do, except for a screenshot run, which steps exactly 1/60 s like a
+// headless run so its picture is the same every time.
+int RunWindowed(const app::Options& o, const std::string& saveDir) {
+  std::string error;
+  app::Window window;
+  if (!window.Open(o.windowWidth, o.windowHeight, &error)) {
+    if (!o.screenshot.empty()) {
+      std::fprintf(stderr, "scrapyard: %s\n", error.c_str());
+      return 1;
+    }
+    return RunDemoWithoutDisplay(o, saveDir, error);
+  }
+  app::Renderer renderer;
+  if (!renderer.Init(&error)) {
+    std::fprintf(stderr, "scrapyard: %s\n", error.c_str());
+    return 1;
+  }
+
+  content::HostConfig cfg;
+  cfg.saveDir = saveDir;
+  cfg.seed = o.seed;
+  cfg.logStderr = o.logStderr;
+  cfg.abBucket = o.abBucket;
+  content::GameHost host;
+  if (!host.Start(cfg, &error)) {
+    std::fprintf(stderr, "scrapyard: %s\n", error.c_str());
+    return 2;
+  }
+  engine::Input::Instance().SetScreenSize(window.drawableWidth(), window.drawableHeight());
+
+  const bool shot = !o.screenshot.empty();
+  const bool fixedStep = shot;
+  const int64_t frameLimit = shot || o.frames ? FramesAsked(o, 3) : -1;
+  const double secondsLimit = !shot && !o.frames && o.seconds ? *o.seconds : -1;
+
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  auto last = start;
+  std::vector<double> renderMs, renderWallMs, logicMs;  // per frame, kept only for --stats
+  int64_t frames = 0;
+  int exitCode = 0;
+  bool paused = false;
+  bool shotTaken = false;
+  for (;;) {
+    engine::Input::Instance().BeginFrame();
+    app::WindowEvents ev;
+    window.PollEvents(ev);
+    if (ev.quit) break;
+    if (ev.pauseChanged) {
+      paused = ev.paused;
+      host.engine().SetApplicationPaused(paused);
+      // Like the phones it stands for: whatever is pending is on disk before the app may be killed.
+      if (paused) host.prefs().Flush();
+    }
+    if (paused && !shot) {
+      window.WaitEvents(100);
+      last = Clock::now();  // the time away is not game time
+      continue;
+    }
+    const auto now = Clock::now();
+    const float dt = fixedStep ? content::GameHost::kFrameSeconds : std::chrono::duration<float>(now - last).count();
+    last = now;
+    host.engine().time().realtimeSinceStartup = std::chrono::duration<double>(now - start).count();
+
+    const auto tickStart = Clock::now();
+    host.engine().Tick(dt);
+    const double tickMs = std::chrono::duration<double, std::milli>(Clock::now() - tickStart).count();
+    renderer.Render(host.engine(), window.drawableWidth(), window.drawableHeight());
+    if (o.stats) {
+      logicMs.push_back(tickMs);
+      renderMs.push_back(renderer.stats().cpuMs);
+      renderWallMs.push_back(renderer.stats().wallMs);
+    }
+    ++frames;
+
+    const bool done = (frameLimit >= 0 && frames >= frameLimit) ||
+                      (secondsLimit >= 0 && host.engine().time().unscaledTime >= secondsLimit - 1e-6);
+    if (done && shot) {
+      std::vector<uint8_t> rgb;
+      renderer.ReadPixels(window.drawableWidth(), window.drawableHeight(), rgb);
+      if (!app::WritePng(o.screenshot, window.drawableWidth(), window.drawableHeight(), rgb, &error)) {
+        std::fprintf(stderr, "scrapyard: %s\n", error.c_str());
+        exitCode = 1;
+      } else {
+        shotTaken = true;
+        std::printf("scrapyard: wrote %s (%dx%d, frame %lld)\n", o.screenshot.c_str(), window.drawableWidth(),
+                    window.drawableHeight(), static_cast<long long>(frames));
+      }
+    }
+    window.Swap();
+    if (done) break;
+  }
+  if (shot && !shotTaken && exitCode == 0) {
+    std::fprintf(stderr, "scrapyard: the window closed before frame %lld; no screenshot written\n",
+                 static_cast<long long>(frameLimit));
+    exitCode = 1;
+  }
+  const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+  if (o.stats) {
+    std::printf("scrapyard: %dx%d, %lld frames in %.2f s: %.1f frames per second\n", window.drawableWidth(),
+                window.drawableHeight(), static_cast<long long>(frames), wall, wall > 0 ? frames / wall : 0.0);
+    std::printf("scrapyard: renderer CPU %.3f ms per frame (p99 %.3f; wall %.3f, p99 %.3f), game logic %.3f ms per "
+                "frame (p99 %.3f); %d draw calls, %d triangles in the last frame\n",
+                Mean(renderMs), Percentile(renderMs, 0.99), Mean(renderWallMs), Percentile(renderWallMs, 0.99),
+                Mean(logicMs), Percentile(logicMs, 0.99), renderer.stats().drawCalls, renderer.stats().triangles);
+  }
+  host.Shutdown();
+  return exitCode;
 }
 
 }  // namespace
@@ -121,15 +261,25 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (o.dumpPrefs) return DumpPrefs(saveDir);
-  if (!o.headless) {
-    std::fprintf(stderr,
-                 "scrapyard: the windowed game is not in this build yet; run it headless, e.g.\n"
-                 "  scrapyard --headless --seconds 70\n");
-    return 2;
+  if (o.headless) {
+    if (!o.screenshot.empty() || o.windowGiven) {
+      std::fprintf(stderr, "scrapyard: --headless has no window: drop %s\n\n%s",
+                   o.screenshot.empty() ? "--window" : "--screenshot", app::Usage());
+      return 2;
+    }
+    if (!o.seconds && !o.frames) {
+      std::fprintf(stderr, "scrapyard: --headless needs --seconds S or --frames N\n\n%s", app::Usage());
+      return 2;
+    }
+    return RunHeadless(o, saveDir, FramesAsked(o, 0));
   }
-  if (!o.seconds && !o.frames) {
-    std::fprintf(stderr, "scrapyard: --headless needs --seconds S or --frames N\n\n%s", app::Usage());
-    return 2;
+  std::string why;
+  if (!app::Window::DisplayAvailable(&why)) {
+    if (!o.screenshot.empty()) {
+      std::fprintf(stderr, "scrapyard: %s; --screenshot needs one (e.g. run it under xvfb-run)\n", why.c_str());
+      return 1;
+    }
+    return RunDemoWithoutDisplay(o, saveDir, why);
   }
-  return RunHeadless(o, saveDir);
+  return RunWindowed(o, saveDir);
 }

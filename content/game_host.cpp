@@ -100,6 +100,12 @@ void GameHost::StepFrame() {
   engine_->Tick(kFrameSeconds);
 }
 
+void GameHost::StepFrame(const std::function<void()>& feedInput) {
+  engine::Input::Instance().BeginFrame();
+  if (feedInput) feedInput();
+  engine_->Tick(kFrameSeconds);
+}
+
 void GameHost::StepFrames(int64_t n) {
   for (int64_t i = 0; i < n; ++i) StepFrame();
 }

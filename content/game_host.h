@@ -3,6 +3,7 @@
 // and prefabs. The app, the end-to-end tests, the driver and the autoplay bot all run the game
 // through it, so they share one start-up path.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,9 @@ class GameHost {
   bool Start(const HostConfig& config, std::string* error);
   // One frame of exactly 1/60 s.
   void StepFrame();
+  // The same frame, with feedInput run after the previous frame's input edges end and before the
+  // engine reads input: the one point where a platform can press or release something for this frame.
+  void StepFrame(const std::function<void()>& feedInput);
   void StepFrames(int64_t n);
   // Flushes pending preferences and tears the game down; safe to call twice.
   void Shutdown();

@@ -3,6 +3,7 @@
 #include "content/items_content.h"
 #include "content/settings.h"
 #include "engine/core/camera.h"
+#include "engine/render/render.h"
 #include "engine/ui/ui.h"
 #include "game/infrastructure/asset_management/asset_path.h"
 #include "game/infrastructure/debug_tools.h"
@@ -51,14 +52,22 @@ void BuildBootstrapScene(engine::Engine& e) {
   bootstrapper->_sceneId = settings.sceneId;
 }
 
-// Build index 1: the yard. Later content fills it; today it has its camera, ground and the debug aid.
+// Build index 1: the yard. Later content fills it; today it has its camera, ground, sun and the debug aid.
 void BuildYardScene(engine::Engine& e) {
   engine::GameObject* cam = e.CreateGameObject("Main Camera");
   cam->AddComponent<engine::Camera>();
   cam->transform().SetPosition({0, 14, -11});
   cam->transform().LookAt({0, 0, 1});
 
-  e.CreateGameObject("Ground");
+  // Concrete slabs, two metres each, far past what the camera sees; flat, so it casts no blob.
+  auto* ground = e.CreateGameObject("Ground")->AddComponent<engine::MeshRenderer>(
+      engine::MeshBuilder::Plane(120, 120, 1, 1, engine::MeshBuilder::kWhite, 8),
+      engine::Material::Create({0.66f, 0.62f, 0.55f, 1}, engine::MaterialMode::Lit, engine::Sprites::Tiles));
+  ground->castShadow = false;
+  // The sun, high behind the camera and a little to its right, so faces turned to the player are lit.
+  engine::GameObject* sun = e.CreateGameObject("Directional Light");
+  sun->transform().SetEulerAngles({50, -30, 0});
+  sun->AddComponent<engine::Light>()->intensity = 0.9f;
   e.CreateGameObject("DebugTools")->AddComponent<Internal::Utils::DebugTools>();
 }
 

@@ -7,7 +7,9 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsqlite3-dev nlohmann-json3-dev libglm-dev
   libsdl2-dev libstb-dev libtweeny-dev librecast-dev
-  fonts-dejavu-core xvfb xauth
+  # the window's OpenGL drivers (Mesa, software fallback included), the UI font, and the virtual X
+  # server the screenshot tests run under
+  libgl1-mesa-dri libglx-mesa0 fonts-dejavu-core xvfb xauth
 )
 
 missing=()

@@ -101,7 +101,6 @@ TEST(Cli, BadInputGetsExitCodeTwoAndOneClearLine) {
       {"--bogus", "", "unknown option \"--bogus\""},
       {"--headless --seconds abc --save-dir " + dir.str(), "", "--seconds expects"},
       {"--headless --seconds 1 --save-dir " + (dir.path() / "file" / "sub").string(), "", "Cannot use save directory"},
-      {"--save-dir " + dir.str(), "", "not in this build yet"},
       {"--headless --save-dir " + dir.str(), "", "needs --seconds"},
   };
   for (const auto& c : cases) {
