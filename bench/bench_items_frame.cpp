@@ -1,7 +1,7 @@
 // One frame of the item logic at yard scale and beyond: take areas, each with ten piles in reach and five
 // items in the air at any time, all of it built like the yard (shipped layers and item templates, stack
 // viewers with slots, hops, count labels, vibration). 100 areas are 1 000 givers and 500 flights; 1 000
-// areas are ten times that, and 30 and 300 fill in the curve.
+// areas are ten times that, and 30, 300 and 500 fill in the curve.
 //
 // The scene is steady: nothing is created or destroyed while it runs. Each area's arrivals are handed
 // back to its piles (a pile takes them in at once), so areas keep taking, items keep flying and slots
@@ -16,9 +16,11 @@
 // Counters: allocs/frame (operator new calls inside Tick; the goal is 0); physics_us, update_us, late_us
 // (the frame split at the engine's system hooks: fixed steps with physics, then Update and routines,
 // then the rest); in_flight (mean items in the air), takes/frame, givers (listed, all areas),
-// narrow/step and trigger_pairs (the physics work of the last step, averaged over frames), to tell work
-// that grows from time that grows. SCRAPYARD_ALLOC_TRACE=N prints the call stacks of the first N
-// allocations made inside the measured frames.
+// narrow/step and trigger_pairs (the physics work of the last step, averaged over frames) and colliders,
+// to tell work that grows from time that grows. The work per area is flat; the time per area rises once
+// the scene (about 90 KB of heap per area) no longer fits the last-level cache, near 300 areas on a 32 MB
+// one, as every frame touches every collider, item and flight. SCRAPYARD_ALLOC_TRACE=N prints the call stacks
+// of the first N allocations made inside the measured frames.
 #include <benchmark/benchmark.h>
 #include <execinfo.h>
 
@@ -350,12 +352,14 @@ void BM_ItemsFrame(benchmark::State& state) {
   state.counters["takes/frame"] = static_cast<double>(takes.takes) / frames;
   state.counters["givers"] = static_cast<double>(yard.Givers());
   state.counters["areas"] = static_cast<double>(yard.areas.size());
+  state.counters["colliders"] = static_cast<double>(physics.colliderCount());
 }
 BENCHMARK(BM_ItemsFrame)
     ->ArgNames({"areas", "itemLayer"})
     ->Args({30, 0})
     ->Args({100, 0})
     ->Args({300, 0})
+    ->Args({500, 0})
     ->Args({1000, 0})
     ->Args({100, 1})
     ->Args({1000, 1})
@@ -397,6 +401,30 @@ void BM_ItemCreation(benchmark::State& state) {
 }
 BENCHMARK(BM_ItemCreation)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
+// SCRAPYARD_FRAME_AREAS=200,700,2000 adds those yard sizes (items on their shipped layer) to the curve.
+void RegisterExtraSizes() {
+  const char* list = std::getenv("SCRAPYARD_FRAME_AREAS");
+  for (const char* p = list; p && *p;) {
+    char* end = nullptr;
+    const long areas = std::strtol(p, &end, 10);
+    if (end == p) break;
+    if (areas > 0)
+      benchmark::RegisterBenchmark("BM_ItemsFrame", BM_ItemsFrame)
+          ->ArgNames({"areas", "itemLayer"})
+          ->Args({areas, 0})
+          ->Iterations(600)
+          ->Unit(benchmark::kMicrosecond);
+    p = *end == ',' ? end + 1 : end;
+  }
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  RegisterExtraSizes();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

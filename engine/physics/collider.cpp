@@ -27,7 +27,7 @@ Rigidbody* Collider::attachedRigidbody() const {
   return nullptr;
 }
 
-Bounds Collider::bounds() const { return physics_detail::ShapeBounds(ComputeWorldShape()); }
+Aabb Collider::bounds() const { return physics_detail::ShapeBounds(ComputeWorldShape()); }
 
 void Collider::OnEnable() { PhysicsSystem::Of(*gameObject()->engine()).AddCollider(this); }
 

@@ -12,8 +12,8 @@ namespace engine {
 class PhysicsSystem;
 class Rigidbody;
 
-// Axis-aligned box in world space.
-struct Bounds {
+// Axis-aligned box in world space, by its corners (the render model's Bounds is by centre and extents).
+struct Aabb {
   Vector3 min{0, 0, 0};
   Vector3 max{0, 0, 0};
 
@@ -23,7 +23,7 @@ struct Bounds {
   bool Contains(const Vector3& p) const {
     return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y && p.z >= min.z && p.z <= max.z;
   }
-  bool Intersects(const Bounds& o) const {
+  bool Intersects(const Aabb& o) const {
     return min.x <= o.max.x && max.x >= o.min.x && min.y <= o.max.y && max.y >= o.min.y && min.z <= o.max.z &&
            max.z >= o.min.z;
   }
@@ -64,7 +64,7 @@ class Collider : public Component {
   // The Rigidbody on this object or on the nearest ancestor that has one; null for a static collider.
   Rigidbody* attachedRigidbody() const;
   // World bounds of the shape as the transform is now.
-  Bounds bounds() const;
+  Aabb bounds() const;
   // The shape as the transform places it now.
   physics_detail::WorldShape worldShape() const { return ComputeWorldShape(); }
 

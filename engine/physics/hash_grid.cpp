@@ -28,7 +28,7 @@ int32_t HashGrid::CellOf(float v) const {
   return static_cast<int32_t>(c);
 }
 
-CellRange HashGrid::RangeOf(const Bounds& b) const {
+CellRange HashGrid::RangeOf(const Aabb& b) const {
   return {CellOf(b.min.x), CellOf(b.min.z), CellOf(b.max.x), CellOf(b.max.z)};
 }
 

@@ -28,7 +28,7 @@ class HashGrid {
   void Reset(float cellSize);
   float cellSize() const { return cellSize_; }
   int32_t CellOf(float v) const;
-  CellRange RangeOf(const Bounds& b) const;
+  CellRange RangeOf(const Aabb& b) const;
 
   void Insert(uint32_t item, const CellRange& r);
   void Remove(uint32_t item, const CellRange& r);

@@ -82,7 +82,7 @@ Separation Separate(const WorldShape& a, const WorldShape& b) {
   return BoxBox(a, b);
 }
 
-Bounds ShapeBounds(const WorldShape& s) {
+Aabb ShapeBounds(const WorldShape& s) {
   Vector3 e;
   if (s.kind == ShapeKind::kSphere) {
     e = Vector3(s.radius);

@@ -11,7 +11,7 @@ struct Separation {
 };
 
 Separation Separate(const WorldShape& a, const WorldShape& b);
-Bounds ShapeBounds(const WorldShape& s);
+Aabb ShapeBounds(const WorldShape& s);
 float LowestY(const WorldShape& s);
 // Entry distance along a unit direction; false when the origin is inside, or no hit within maxDistance.
 bool RayShape(const WorldShape& s, const Vector3& origin, const Vector3& dir, float maxDistance, float& t,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 
 #include "engine/physics/narrow_phase.h"
@@ -49,6 +50,14 @@ std::vector<World>& Worlds() {
 }
 
 bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+struct KeyOrder {
+  template <class T>
+  bool operator()(const T& x, const T& y) const {
+    return x.key < y.key;
+  }
+};
+constexpr KeyOrder ByKey;
 
 bool InMask(uint32_t mask, int layer) { return static_cast<unsigned>(layer) < 32 && ((mask >> layer) & 1u); }
 
@@ -150,29 +159,38 @@ void PhysicsSystem::RemoveCollider(Collider* c, bool deliverExits) {
   if (s.body) std::erase(s.body->colliders_, i);
   s.body = nullptr;
 
-  // Pairs end now; the exits are kept on a stack, as a receiver may make another collider leave.
+  // Pairs end now; the exits are kept on a stack, as a receiver may make another collider leave. Both
+  // lists are scanned only when the collider is in them: a world with many pairs would otherwise pay
+  // for every pair with each collider that leaves.
   const size_t base = leaveExits_.size();
-  size_t w = 0;
-  for (size_t r = 0; r < pairs_.size(); ++r) {
-    const Pair p = pairs_[r];
-    if (p.a == i || p.b == i) {
-      if (p.heard) leaveExits_.push_back({slots_[p.a].collider, slots_[p.b].collider, p.heard});
-      continue;
+  if (s.pairCount > 0) {
+    size_t w = 0;
+    for (size_t r = 0; r < pairs_.size(); ++r) {
+      const Pair p = pairs_[r];
+      if (p.a == i || p.b == i) {
+        if (p.heard) leaveExits_.push_back({slots_[p.a].collider, slots_[p.b].collider, p.heard});
+        --slots_[p.a == i ? p.b : p.a].pairCount;
+        continue;
+      }
+      pairs_[w++] = p;
     }
-    pairs_[w++] = p;
+    pairs_.resize(w);
   }
-  pairs_.resize(w);
   // Bodies resting on it must fall again.
-  w = 0;
-  for (size_t r = 0; r < touching_.size(); ++r) {
-    const Found t = touching_[r];
-    if (t.a == i || t.b == i) {
-      if (Rigidbody* other = slots_[t.a == i ? t.b : t.a].body) WakeBody(other);
-      continue;
+  if (s.touchCount > 0) {
+    size_t w = 0;
+    for (size_t r = 0; r < touching_.size(); ++r) {
+      const Found t = touching_[r];
+      if (t.a == i || t.b == i) {
+        Slot& other = slots_[t.a == i ? t.b : t.a];
+        --other.touchCount;
+        if (other.body) WakeBody(other.body);
+        continue;
+      }
+      touching_[w++] = t;
     }
-    touching_[w++] = t;
+    touching_.resize(w);
   }
-  touching_.resize(w);
 
   if (s.dirty) std::erase(dirty_, i);
   slots_[i] = Slot{};
@@ -312,15 +330,26 @@ void PhysicsSystem::SyncSlot(uint32_t i, bool force, float dt) {
 void PhysicsSystem::SyncAll(float dt) {
   ApplySettings();
   // Colliders and their objects live all over the heap; fetching a few ahead hides most of the wait.
+  // A transform's version reads every ancestor: the parent last seen is fetched far ahead (only fetched:
+  // it may be stale), and nearer, through the live transform, the grandparent.
   constexpr uint32_t kAhead = 8;
+  constexpr uint32_t kNear = 4;
   const uint32_t n = static_cast<uint32_t>(slots_.size());
   for (uint32_t i = 0; i < n; ++i) {
     if (i + kAhead < n) {
-      if (const Collider* ahead = slots_[i + kAhead].collider) {
-        __builtin_prefetch(ahead);
-        __builtin_prefetch(&slots_[i + kAhead].object->transform());
-        __builtin_prefetch(slots_[i + kAhead].object);
+      const Slot& ahead = slots_[i + kAhead];
+      if (ahead.collider) {
+        __builtin_prefetch(ahead.collider);
+        __builtin_prefetch(&ahead.object->transform());
+        __builtin_prefetch(ahead.object);
+        if (ahead.parent) __builtin_prefetch(ahead.parent);
       }
+    }
+    if (i + kNear < n) {
+      const Slot& near = slots_[i + kNear];
+      if (near.collider)
+        if (const Transform* parent = near.object->transform().parent())
+          if (const Transform* grand = parent->parent()) __builtin_prefetch(grand);
     }
     if (slots_[i].collider) SyncSlot(i, false, dt);
   }
@@ -761,16 +790,27 @@ void PhysicsSystem::FindTriggerPairs() {
         TestTriggerPair(a, j, set);
       }
     }
-  } else {
-    // Neither changed: still as they were.
-    for (const Pair& p : pairs_)
-      if (!slots_[p.a].dirty && !slots_[p.b].dirty) found_.push_back({p.key, p.a, p.b});
-    for (size_t k = 0; k < dirty_.size(); ++k) PairAround(dirty_[k], set);
+    for (const uint32_t i : dirty_) slots_[i].dirty = false;
+    dirty_.clear();
+    allDirty_ = false;
+    std::sort(found_.begin(), found_.end(), ByKey);
+    return;
   }
+  // Neither changed: still as they were, and still in key order.
+  for (const Pair& p : pairs_)
+    if (!slots_[p.a].dirty && !slots_[p.b].dirty) found_.push_back({p.key, p.a, p.b});
+  const size_t kept = found_.size();
+  for (size_t k = 0; k < dirty_.size(); ++k) PairAround(dirty_[k], set);
   for (const uint32_t i : dirty_) slots_[i].dirty = false;
   dirty_.clear();
-  allDirty_ = false;
-  std::sort(found_.begin(), found_.end(), [](const Found& x, const Found& y) { return x.key < y.key; });
+  // Only the pairs of changed colliders need sorting; a full sort of every pair each step grew as
+  // n log n with the yard.
+  const auto mid = found_.begin() + static_cast<std::ptrdiff_t>(kept);
+  std::sort(mid, found_.end(), ByKey);
+  if (kept == 0 || mid == found_.end()) return;
+  foundMerge_.clear();
+  std::merge(found_.begin(), mid, mid, found_.end(), std::back_inserter(foundMerge_), ByKey);
+  found_.swap(foundMerge_);
 }
 
 // Trigger pairs of one changed collider with its neighbours; of two changed ones, the lower slot works
@@ -821,9 +861,13 @@ void PhysicsSystem::MergeTriggerPairs() {
     if (j == found_.size() || (i < pairs_.size() && pairs_[i].key < found_[j].key)) {
       const Pair& p = pairs_[i++];
       if (p.heard) exits_.push_back({slots_[p.a].collider, slots_[p.b].collider, p.heard});
+      --slots_[p.a].pairCount;
+      --slots_[p.b].pairCount;
     } else if (i == pairs_.size() || found_[j].key < pairs_[i].key) {
       nextPairs_.push_back({found_[j].key, found_[j].a, found_[j].b, 0});
       enters_.push_back(found_[j].key);
+      ++slots_[found_[j].a].pairCount;
+      ++slots_[found_[j].b].pairCount;
       ++j;
     } else {
       nextPairs_.push_back(pairs_[i]);
@@ -865,9 +909,16 @@ void PhysicsSystem::MergeTouching(float dt) {
   size_t i = 0, j = 0;
   while (i < touching_.size() || j < touchingNow_.size()) {
     if (j == touchingNow_.size() || (i < touching_.size() && touching_[i].key < touchingNow_[j].key)) {
-      if (kept(touching_[i])) nextTouching_.push_back(touching_[i]);
+      if (kept(touching_[i])) {
+        nextTouching_.push_back(touching_[i]);
+      } else {
+        --slots_[touching_[i].a].touchCount;
+        --slots_[touching_[i].b].touchCount;
+      }
       ++i;
     } else if (i == touching_.size() || touchingNow_[j].key < touching_[i].key) {
+      ++slots_[touchingNow_[j].a].touchCount;
+      ++slots_[touchingNow_[j].b].touchCount;
       nextTouching_.push_back(touchingNow_[j++]);
     } else {
       nextTouching_.push_back(touchingNow_[j++]);
@@ -978,7 +1029,7 @@ void PhysicsSystem::Step(float dt) {
 // --- Queries ---------------------------------------------------------------------------------------------
 
 template <class F>
-void PhysicsSystem::ForEachNear(const Bounds& box, F&& f) {
+void PhysicsSystem::ForEachNear(const Aabb& box, F&& f) {
   if (++queryStamp_ == 0) {
     for (Slot& s : slots_) s.stamp = 0;
     queryStamp_ = 1;
@@ -1010,7 +1061,7 @@ bool PhysicsSystem::OverlapSphere(const Vector3& center, float radius, uint32_t 
   q.kind = ShapeKind::kSphere;
   q.center = center;
   q.radius = radius;
-  const Bounds box = ShapeBounds(q);
+  const Aabb box = ShapeBounds(q);
   ForEachNear(box, [&](uint32_t i) {
     const Slot& s = slots_[i];
     if (!s.participating || !InMask(layerMask, s.layer) || (s.trigger && !includeTriggers)) return;

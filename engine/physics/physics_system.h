@@ -86,9 +86,11 @@ class PhysicsSystem final : public System {
     bool oversized = false;           // covers too many cells; kept in oversized_ and tested against all
     bool grown = false;               // fat is larger than aabb
     bool inTriggerGrid = false;       // which grid holds it (it moves when isTrigger changes)
+    uint32_t pairCount = 0;           // entries of pairs_ with this slot on either side
+    uint32_t touchCount = 0;          // entries of touching_ likewise
     physics_detail::CellRange range;  // cells of fat
-    Bounds aabb;                      // tight bounds of shape
-    Bounds fat;                       // aabb grown by the body's motion this step; what the grid holds
+    Aabb aabb;                        // tight bounds of shape
+    Aabb fat;                         // aabb grown by the body's motion this step; what the grid holds
     physics_detail::WorldShape shape;
   };
   struct Pair {
@@ -165,7 +167,7 @@ class PhysicsSystem final : public System {
   Pair* FindPair(uint64_t key);
   bool Filter(const Slot& a, const Slot& b) const;
   template <class F>
-  void ForEachNear(const Bounds& box, F&& f);
+  void ForEachNear(const Aabb& box, F&& f);
 
   Engine* engine_;
   std::vector<Slot> slots_;
@@ -195,7 +197,8 @@ class PhysicsSystem final : public System {
   std::vector<float> islandSlowest_;
   std::vector<Contact> contacts_;
   std::vector<Found> found_;
-  std::vector<Pair> pairs_;  // reported trigger pairs, sorted by key; the truth about who is in
+  std::vector<Found> foundMerge_;  // found_ and the changed colliders' pairs, merged in key order
+  std::vector<Pair> pairs_;        // reported trigger pairs, sorted by key; the truth about who is in
   std::vector<Pair> nextPairs_;
   std::vector<ExitEvent> exits_;       // this step's exits, in key order
   std::vector<uint64_t> enters_;       // this step's new pair keys; resolved through pairs_ when delivered

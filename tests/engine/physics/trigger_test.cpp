@@ -329,6 +329,56 @@ INSTANTIATE_TEST_SUITE_P(Triggers, Removals,
                                   (std::get<2>(info.param) > 0.01f ? "_StepBeforeFree" : "_NoStep");
                          });
 
+// The world remembers which colliders are in pairs, so that one leaving with none skips the search. Pairs
+// that ended by moving apart, by another member leaving, and pairs begun again must all be remembered
+// right: a leaver still in a pair gets its exits, one in none gets nothing.
+TEST_F(TriggerEvents, LeavingAfterPairsCameAndWentEndsExactlyThePairsThatAreLeft) {
+  GameObject* zone = Box("zone", Vector3(0), Vector3(2), true);
+  GameObject* a = Sphere("a", Vector3(0.5f, 0, 0), 0.25f, false);
+  GameObject* b = Sphere("b", Vector3(-0.5f, 0, 0), 0.25f, false);
+  GameObject* c = Sphere("c", Vector3(0, 0, 0.5f), 0.25f, false);
+  GameObject* d = Sphere("d", Vector3(10, 0, 0), 0.25f, true);  // a trigger out of reach of all
+  Frames(6);
+  ASSERT_EQ(Count("enter"), 6);
+
+  a->transform().SetPosition(Vector3(5, 0, 0));  // out, then in again
+  Frames(6);
+  a->transform().SetPosition(Vector3(0.5f, 0, 0));
+  Frames(6);
+  engine.Destroy(b);  // ends zone-b only
+  Frames(6);
+  ASSERT_EQ(Count("exit", "zone", "a"), 1);
+  ASSERT_EQ(Count("exit", "zone", "b"), 1);
+  ASSERT_EQ(Count("exit", "zone", "c"), 0);
+
+  d->transform().SetPosition(Vector3(0.6f, 0, 0.6f));  // a pair between two triggers as well
+  Frames(6);
+  ASSERT_EQ(Count("enter", "zone", "d"), 1);
+  d->GetComponent<Collider>()->SetEnabled(false);
+  EXPECT_EQ(Count("exit", "zone", "d"), 1);
+  EXPECT_EQ(Count("exit", "d", "zone"), 1);
+
+  zone->GetComponent<Collider>()->SetEnabled(false);
+  EXPECT_EQ(Count("exit", "zone", "a"), 2);
+  EXPECT_EQ(Count("exit", "a", "zone"), 2);
+  EXPECT_EQ(Count("exit", "zone", "c"), 1);
+  EXPECT_EQ(Count("exit", "c", "zone"), 1);
+  EXPECT_EQ(Count("exit"), 10) << "no exit for pairs that had ended already";
+
+  // In again, then the other side leaves: the zone's pairs were all ended, a's are back.
+  zone->GetComponent<Collider>()->SetEnabled(true);
+  Frames(6);
+  EXPECT_EQ(Count("enter", "a", "zone"), 3);
+  engine.Destroy(a);
+  Frames(1);
+  EXPECT_EQ(Count("exit", "zone", "a"), 3);
+  EXPECT_EQ(Count("exit", "a", "zone"), 3);
+  engine.Destroy(c);
+  Frames(1);
+  EXPECT_EQ(Count("exit", "zone", "c"), 2);
+  EXPECT_EQ(Count("exit"), 14);
+}
+
 TEST_F(TriggerEvents, DisabledThenEnabledAgainReenters) {
   Box("zone", Vector3(0), Vector3(2), true);
   GameObject* item = Sphere("item", Vector3(0), 0.25f, false);
