@@ -1,0 +1,32 @@
+#pragma once
+// The game's sounds, synthesised in code (no recorded audio ships with the game) and kept by name.
+#include <string_view>
+#include <vector>
+
+#include "engine/audio/audio_clip.h"
+
+namespace content {
+
+class Sounds {
+ public:
+  // One-shots.
+  static constexpr const char* kPickup = "Pickup";            // an item lands on the stack
+  static constexpr const char* kCoin = "Coin";                // money lands, is paid in
+  static constexpr const char* kPressStroke = "PressStroke";  // the press comes down on a car
+  static constexpr const char* kPurchase = "Purchase";        // a machine or an upgrade is bought
+  static constexpr const char* kError = "Error";              // not enough money, refused
+  static constexpr const char* kUiClick = "UiClick";          // a button
+  // Seamless loops.
+  static constexpr const char* kEngineIdle = "EngineIdle";
+  static constexpr const char* kEngineMove = "EngineMove";
+
+  // Synthesises every clip once (about a tenth of a second of work); later calls do nothing. Start-up
+  // calls it so no sound is made in the middle of play.
+  static void SynthesizeAll();
+  // nullptr for a name that is not one of the above.
+  static engine::AudioClipPtr Get(std::string_view name);
+  static const std::vector<std::string_view>& Names();
+  static bool IsLoop(std::string_view name);
+};
+
+}  // namespace content
