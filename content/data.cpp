@@ -2,6 +2,8 @@
 #include "content/items_content.h"
 #include "content/physics_content.h"
 #include "content/settings.h"
+#include "content/yard_camera.h"
+#include "content/yard_settings.h"
 #include "engine/data/data_assets.h"
 #include "game/items/create/items_spawn_settings.h"
 
@@ -33,10 +35,14 @@ void LoadDataAssets() {
   RegisterLoaders();
   RegisterItemDataLoaders();
   RegisterPhysicsDataLoaders();
+  RegisterYardDataLoaders();
+  RegisterYardCameraLoader();
   Require<BootstrapSettings>(BootstrapSettings::Path);
   Require<Core::CollectableItems::Items::Factorys::ItemsSpawnSettings>(
       Core::CollectableItems::Items::Factorys::ItemsSpawnSettings::Path);
   Require<PhysicsLayerSettings>(PhysicsLayerSettings::Path);
+  RequireYardData();
+  YardCamera();
 }
 
 const BootstrapSettings& Bootstrap() { return Require<BootstrapSettings>(BootstrapSettings::Path); }

@@ -174,7 +174,9 @@ Answer ScreenOf(const engine::GameObject& go) {
   engine::Camera* cam = engine::Camera::main();
   if (!cam) return nullptr;
   engine::Vector3 s = cam->WorldToScreenPoint(go.transform().position());
-  if (!(s.z > 0)) return nullptr;
+  // Nearer than the near plane is not on screen; it also keeps rounding from putting the camera's own
+  // position a hair in front of it.
+  if (!(s.z > cam->nearClipPlane)) return nullptr;
   return Answer::array({s.x, s.y});
 }
 

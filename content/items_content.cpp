@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "content/yard_looks.h"
+
 #include "engine/data/data_assets.h"
 #include "engine/physics/physics.h"
 #include "game/infrastructure/asset_management/asset_path.h"
@@ -89,7 +91,7 @@ engine::GameObject* BuildItem(engine::Engine& e, const ItemTemplate& t) {
   box->SetSize(t.box);
   box->SetCenter({0.f, t.box.y * 0.5f, 0.f});  // the pivot is the bottom, where a stack puts it
   go->AddComponent<Item>()->_size = t.size;
-  e.CreateGameObject("Model", &go->transform());
+  looks::BuildItemModel(e, e.CreateGameObject("Model", &go->transform()), t.name);
   return go;
 }
 

@@ -1,14 +1,19 @@
+#include <iterator>
+
 #include "content/arrows_content.h"
 #include "content/content.h"
 #include "content/items_content.h"
+#include "content/joystick.h"
 #include "content/settings.h"
-#include "engine/core/camera.h"
+#include "content/yard.h"
+#include "content/yard_looks.h"
 #include "engine/render/render.h"
 #include "engine/ui/ui.h"
 #include "game/infrastructure/asset_management/asset_path.h"
-#include "game/infrastructure/debug_tools.h"
 #include "game/infrastructure/game.h"
 #include "game/infrastructure/hud.h"
+#include "game/persistence/money_service.h"
+#include "game/ui/counters/res_count_viewer.h"
 
 namespace content {
 
@@ -17,6 +22,20 @@ namespace {
 using Assets::Core::Infrastructure::GameBootstrapper;
 using Assets::Core::Infrastructure::HUD;
 using Assets::Core::Infrastructure::LoadingCurtain;
+using Assets::Core::Infrastructure::Services::ResType;
+
+struct HudCounter {
+  const char* name;
+  ResType type;
+  const char* sprite;
+  engine::Vector4 color;
+};
+const HudCounter kHudCounters[] = {
+    {"MoneyCounter", ResType::MONEY, engine::Sprites::Coin, {1, 1, 1, 1}},
+    {"DetailsCounter", ResType::DETAIL, engine::Sprites::Gear, {0.75f, 0.78f, 0.82f, 1}},
+    {"WheelsCounter", ResType::WHEEL, engine::Sprites::WheelIcon, {0.9f, 0.9f, 0.9f, 1}},
+    {"SpoilersCounter", ResType::SPOILER, engine::Sprites::Star, {1.f, 0.35f, 0.3f, 1}},
+};
 
 // Build index 0: the bootstrapper and the curtain that covers the scene change; both survive loads.
 void BuildBootstrapScene(engine::Engine& e) {
@@ -52,29 +71,43 @@ void BuildBootstrapScene(engine::Engine& e) {
   bootstrapper->_sceneId = settings.sceneId;
 }
 
-// Build index 1: the yard. Later content fills it; today it has its camera, ground, sun and the debug aid.
-void BuildYardScene(engine::Engine& e) {
-  engine::GameObject* cam = e.CreateGameObject("Main Camera");
-  cam->AddComponent<engine::Camera>();
-  cam->transform().SetPosition({0, 14, -11});
-  cam->transform().LookAt({0, 0, 1});
-
-  // Concrete slabs, two metres each, far past what the camera sees; flat, so it casts no blob.
-  auto* ground = e.CreateGameObject("Ground")->AddComponent<engine::MeshRenderer>(
-      engine::MeshBuilder::Plane(120, 120, 1, 1, engine::MeshBuilder::kWhite, 8),
-      engine::Material::Create({0.66f, 0.62f, 0.55f, 1}, engine::MaterialMode::Lit, engine::Sprites::Tiles));
-  ground->castShadow = false;
-  // The sun, high behind the camera and a little to its right, so faces turned to the player are lit.
-  engine::GameObject* sun = e.CreateGameObject("Directional Light");
-  sun->transform().SetEulerAngles({50, -30, 0});
-  sun->AddComponent<engine::Light>()->intensity = 0.9f;
-  e.CreateGameObject("DebugTools")->AddComponent<Internal::Utils::DebugTools>();
+// One resource counter of the HUD: a pill with the counter's icon and its number.
+void AddCounter(engine::Engine& e, engine::Transform* parent, const HudCounter& c, int index) {
+  constexpr float kWidth = 240, kHeight = 96, kGap = 16;
+  // The pivot sits on the anchor: x is the pill's left edge.
+  const float x = 36 + (kWidth + kGap) * static_cast<float>(index);
+  engine::GameObject* pill = engine::CreateUIObject(e, c.name, parent);
+  pill->GetComponent<engine::RectTransform>()->PlaceAt(engine::Anchors::TopLeft, {kWidth, kHeight}, {x, -40});
+  auto* bg = pill->AddComponent<engine::Image>();
+  bg->sprite = engine::Sprites::Pill;
+  bg->color = {0.1f, 0.12f, 0.16f, 0.75f};
+  bg->raycastTarget = false;  // never in the way of the joystick
+  engine::GameObject* icon = engine::CreateUIObject(e, std::string(c.name) + "Icon", &pill->transform());
+  icon->GetComponent<engine::RectTransform>()->PlaceAt(engine::Anchors::MiddleLeft, {72, 72}, {14, 0});
+  auto* iconImage = icon->AddComponent<engine::Image>();
+  iconImage->sprite = c.sprite;
+  iconImage->color = c.color;
+  iconImage->preserveAspect = true;
+  iconImage->raycastTarget = false;
+  engine::GameObject* label = engine::CreateUIObject(e, std::string(c.name) + "Text", &pill->transform());
+  label->GetComponent<engine::RectTransform>()->PlaceAt(engine::Anchors::MiddleLeft, {kWidth - 100, kHeight}, {94, 0});
+  auto* text = label->AddComponent<engine::Text>();
+  text->fontSize = 50;
+  text->bold = true;
+  text->color = {1, 1, 1, 1};
+  text->alignment = engine::TextAnchor::MiddleLeft;
+  text->text = "0";
+  auto* viewer = pill->AddComponent<IdleByTovrin::GameLogic::ResCountViewer>();
+  viewer->_resType = c.type;
+  viewer->_textField = text;
 }
 
 engine::GameObject* BuildHud(engine::Engine& e) {
   engine::GameObject* root = e.CreateGameObject("Hud");
   root->AddComponent<engine::Canvas>();
   root->AddComponent<HUD>();
+  for (size_t i = 0; i < std::size(kHudCounters); ++i) AddCounter(e, &root->transform(), kHudCounters[i], static_cast<int>(i));
+  AddFloatingJoystick(e, root);
   return root;
 }
 
@@ -83,6 +116,7 @@ engine::GameObject* BuildHud(engine::Engine& e) {
 void RegisterContent(engine::Engine& e) {
   e.RegisterScene(0, "Bootstrap", BuildBootstrapScene);
   e.RegisterScene(1, "Yard", BuildYardScene);
+  looks::RegisterFxPrefabs(e);
   e.RegisterPrefab(Assets::Core::Infrastructure::AssetPath::HUD, BuildHud);
   RegisterItemPrefabs(e);
   RegisterArrowPrefabs(e);

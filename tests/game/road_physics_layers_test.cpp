@@ -58,8 +58,11 @@ class PhysicsLayersAssetTest : public ::testing::Test {
   void WritePhysics(const std::string& text) { Write("Config/Physics.json", text); }
   // The other shipped assets, so that only the physics file decides whether start-up goes on.
   void CopyShippedExceptPhysics() {
-    for (const char* path : {"Config/Bootstrap.json", "Items/ItemsSpawnSettings.json"})
-      Write(path, ReadText(fs::path(kShippedAssets) / path));
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(kShippedAssets)) {
+      if (!e.is_regular_file()) continue;
+      const std::string path = fs::relative(e.path(), kShippedAssets).generic_string();
+      if (path != "Config/Physics.json") Write(path, ReadText(e.path()));
+    }
   }
   static const PhysicsLayerSettings& LoadShipped() {
     engine::DataAssets::SetRoot(kShippedAssets);

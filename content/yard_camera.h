@@ -1,0 +1,35 @@
+#pragma once
+// The yard's view: the camera rig follows the player as a virtual camera, backs away as the stack on
+// the player's back grows, and shakes when something is bought. Tuning in assets/Yard/Camera.json.
+#include "engine/core/engine.h"
+
+namespace content {
+
+struct YardCameraSettings {
+  static constexpr const char* Path = "Yard/Camera";
+  int priority = 10;           // zoom views of machines sit above it
+  float followDamping = 0.12f;  // seconds; the rig trails a walking player slightly
+  float blendTime = 0.6f;       // seconds between two views (the zoom of an upgrade popup and back)
+  float baseDistance = 17;      // the eye's depth behind the player with nothing carried
+  float distanceStep = 0.9f;    // further back per carried item
+  float changeTime = 0.6f;      // seconds an ease to a new distance takes
+  // Fraction of the remaining gap closed per frame, from the start to the end of an ease.
+  float changeFractionStart = 0.06f;
+  float changeFractionEnd = 0.3f;
+  float shakeAmplitude = 0.18f;  // metres
+  float shakeFrequency = 12;     // Hz
+  float shakeDuration = 0.35f;   // seconds
+  // Saved machines and levels replay their state at start; nothing bought shakes before this.
+  float shakeArmDelay = 1;
+};
+
+// Registered by the start-up asset check; YardCamera() also registers it when it was not.
+void RegisterYardCameraLoader();
+const YardCameraSettings& YardCamera();
+
+// Turns the yard's "CameraRig" (child "Main Camera") into a virtual-camera follow of "Player" with a
+// distance that follows "PlayerStack", and a shake on every purchase. Call once the yard's player, rig
+// and machines are built.
+void AddYardCamera(engine::Engine& engine);
+
+}  // namespace content

@@ -1,0 +1,187 @@
+#include <set>
+#include <string>
+
+#include "content/yard_settings.h"
+#include "engine/data/data_assets.h"
+
+namespace content {
+
+namespace {
+
+constexpr float kYardExtent = 100.f;  // metres from the origin any placed thing may be
+constexpr int kMaxPrice = 100'000'000;
+
+engine::Vector3 ToVector(const std::array<float, 3>& a) { return {a[0], a[1], a[2]}; }
+
+engine::Vector3 Point(const engine::JsonNode& n) {
+  const std::vector<engine::JsonNode> xyz = n.AsArray();
+  if (xyz.size() != 3) n.Fail("", "expected [x, y, z]");
+  engine::Vector3 p;
+  for (int i = 0; i < 3; ++i) p[i] = xyz[static_cast<size_t>(i)].AsFloatIn(-kYardExtent, kYardExtent);
+  return p;
+}
+
+engine::Vector3 PointField(const engine::JsonNode& n, std::string_view field) {
+  const engine::Vector3 p = ToVector(n.Vec3(field));
+  for (int i = 0; i < 3; ++i)
+    if (p[i] < -kYardExtent || p[i] > kYardExtent)
+      n.Fail(field, "expected coordinates from " + std::to_string(-kYardExtent) + " to " + std::to_string(kYardExtent));
+  return p;
+}
+
+std::vector<engine::Vector3> Points(const engine::JsonNode& n, std::string_view field) {
+  std::vector<engine::Vector3> out;
+  for (const engine::JsonNode& e : n.Array(field)) out.push_back(Point(e));
+  return out;
+}
+
+std::vector<int> Prices(const engine::JsonNode& n, std::string_view field) {
+  std::vector<int> out;
+  for (const engine::JsonNode& e : n.Array(field)) out.push_back(e.AsIntIn(1, kMaxPrice));
+  return out;
+}
+
+template <class T>
+void RequireCount(const engine::JsonNode& n, std::string_view field, const std::vector<T>& v, size_t count,
+                  const std::string& why) {
+  if (v.size() != count)
+    n.Fail(field, "expected " + std::to_string(count) + " entries (" + why + "), got " + std::to_string(v.size()));
+}
+
+struct KindName {
+  const char* name;
+  YardMachineKind kind;
+};
+constexpr KindName kKinds[] = {{"press", YardMachineKind::kPress},
+                               {"scrapLot", YardMachineKind::kScrapLot},
+                               {"playerBoard", YardMachineKind::kPlayerBoard},
+                               {"partsYard", YardMachineKind::kPartsYard},
+                               {"tapBoard", YardMachineKind::kTapBoard}};
+
+YardMachineKind Kind(const engine::JsonNode& n) {
+  const std::string s = n.String("kind");
+  std::string names;
+  for (const KindName& k : kKinds) {
+    if (s == k.name) return k.kind;
+    names += (names.empty() ? "\"" : ", \"") + std::string(k.name) + "\"";
+  }
+  n.Fail("kind", "expected one of " + names + ", got \"" + s + "\"");
+}
+
+YardChainSettings LoadChain(const engine::JsonNode& n) {
+  YardChainSettings s;
+  s.startMoney = PointField(n, "startMoney");
+  s.startBundles = Prices(n, "startBundles");
+  if (s.startBundles.empty()) n.Fail("startBundles", "expected at least one bundle");
+  std::set<std::string> names;
+  bool press = false;
+  for (const engine::JsonNode& e : n.Array("machines")) {
+    YardChainEntry m;
+    m.name = e.String("name");
+    if (m.name.empty()) e.Fail("name", "expected a non-empty object name");
+    if (!names.insert(m.name).second) e.Fail("name", "\"" + m.name + "\" is used twice; names are save keys");
+    m.kind = Kind(e);
+    m.cost = e.IntIn("cost", 1, kMaxPrice);
+    m.zone = PointField(e, "zone");
+    m.site = PointField(e, "site");
+    const bool needsSpots = m.kind == YardMachineKind::kScrapLot || m.kind == YardMachineKind::kPartsYard ||
+                            m.kind == YardMachineKind::kTapBoard;
+    if (needsSpots) {
+      m.spots = Points(e, "spots");
+      if (m.spots.empty()) e.Fail("spots", "expected at least one spot");
+    }
+    if (m.kind == YardMachineKind::kTapBoard) {
+      m.levelCosts = Prices(e, "levelCosts");
+      RequireCount(e, "levelCosts", m.levelCosts, m.spots.size(), "one price per spot");
+    }
+    if (m.kind == YardMachineKind::kPress) {
+      if (press) e.Fail("kind", "the yard has one press");
+      press = true;
+    }
+    s.machines.push_back(std::move(m));
+  }
+  if (s.machines.empty()) n.Fail("machines", "expected at least one machine");
+  if (!press) n.Fail("machines", "expected a machine of kind \"press\"");
+  return s;
+}
+
+YardPlayerSettings LoadPlayer(const engine::JsonNode& n) {
+  YardPlayerSettings s;
+  s.start = PointField(n, "start");
+  s.angularSpeed = n.FloatIn("angularSpeed", 1.f, 10000.f);
+  s.acceleration = n.FloatIn("acceleration", 0.1f, 1000.f);
+  s.takeCoolDown = n.FloatIn("takeCoolDown", 0.f, 10.f);
+  s.takeRadius = n.FloatIn("takeRadius", 0.1f, 10.f);
+  for (const engine::JsonNode& e : n.Array("speedByLevel")) s.speedByLevel.push_back(e.AsFloatIn(0.5f, 30.f));
+  for (const engine::JsonNode& e : n.Array("capacityByLevel")) s.capacityByLevel.push_back(e.AsIntIn(1, 30));
+  for (const engine::JsonNode& e : n.Array("commentByLevel")) s.commentByLevel.push_back(e.AsString());
+  s.upgradeCosts = Prices(n, "upgradeCosts");
+  if (s.speedByLevel.empty()) n.Fail("speedByLevel", "expected at least one level");
+  const size_t levels = s.speedByLevel.size();
+  RequireCount(n, "capacityByLevel", s.capacityByLevel, levels, "one per level of speedByLevel");
+  RequireCount(n, "commentByLevel", s.commentByLevel, levels, "one per level of speedByLevel");
+  RequireCount(n, "upgradeCosts", s.upgradeCosts, levels - 1, "one per level above the first");
+  return s;
+}
+
+YardPressSettings LoadPress(const engine::JsonNode& n) {
+  YardPressSettings s;
+  for (const engine::JsonNode& e : n.Array("inputCapacityByPower")) s.inputCapacityByPower.push_back(e.AsIntIn(1, 30));
+  s.powerCosts = Prices(n, "powerCosts");
+  for (const engine::JsonNode& e : n.Array("workTimeBySpeed")) s.workTimeBySpeed.push_back(e.AsFloatIn(0.05f, 60.f));
+  s.speedCosts = Prices(n, "speedCosts");
+  if (s.inputCapacityByPower.empty()) n.Fail("inputCapacityByPower", "expected at least one level");
+  if (s.workTimeBySpeed.empty()) n.Fail("workTimeBySpeed", "expected at least one level");
+  RequireCount(n, "powerCosts", s.powerCosts, s.inputCapacityByPower.size() - 1, "one per power level above the first");
+  RequireCount(n, "speedCosts", s.speedCosts, s.workTimeBySpeed.size() - 1, "one per speed level above the first");
+  s.takeCoolDown = n.FloatIn("takeCoolDown", 0.f, 10.f);
+  s.moneyPerCar = n.IntIn("moneyPerCar", 1, kMaxPrice);
+  s.partChance = n.FloatIn("partChance", 0.f, 1.f);
+  s.moneyStacks = n.IntIn("moneyStacks", 1, 4);
+  s.moneyStackSize = n.IntIn("moneyStackSize", 1, 60);
+  return s;
+}
+
+YardLootSettings LoadLoot(const engine::JsonNode& n) {
+  YardLootSettings s;
+  s.freeSpots = Points(n, "freeSpots");
+  s.spawnCooldown = n.FloatIn("spawnCooldown", 0.1f, 600.f);
+  s.spawnHeight = n.FloatIn("spawnHeight", 0.f, 10.f);
+  s.bonusPartChance = n.FloatIn("bonusPartChance", 0.f, 1.f);
+  s.pileSize = n.IntIn("pileSize", 1, 12);
+  s.pileRefill = n.FloatIn("pileRefill", 0.05f, 600.f);
+  return s;
+}
+
+template <class T>
+const T& Require() {
+  const T* t = engine::DataAssets::Load<T>(T::Path);
+  if (!t) {
+    std::string file = engine::DataAssets::Root() + "/" + T::Path + ".json";
+    throw engine::DataError(file, "", file + ": cannot open file");
+  }
+  return *t;
+}
+
+}  // namespace
+
+void RegisterYardDataLoaders() {
+  engine::DataAssets::RegisterLoader<YardChainSettings>(LoadChain);
+  engine::DataAssets::RegisterLoader<YardPlayerSettings>(LoadPlayer);
+  engine::DataAssets::RegisterLoader<YardPressSettings>(LoadPress);
+  engine::DataAssets::RegisterLoader<YardLootSettings>(LoadLoot);
+}
+
+void RequireYardData() {
+  Require<YardChainSettings>();
+  Require<YardPlayerSettings>();
+  Require<YardPressSettings>();
+  Require<YardLootSettings>();
+}
+
+const YardChainSettings& YardChain() { return Require<YardChainSettings>(); }
+const YardPlayerSettings& YardPlayer() { return Require<YardPlayerSettings>(); }
+const YardPressSettings& YardPress() { return Require<YardPressSettings>(); }
+const YardLootSettings& YardLoot() { return Require<YardLootSettings>(); }
+
+}  // namespace content

@@ -1,0 +1,85 @@
+#pragma once
+// Tuning of the yard, from assets/Yard/*.json. Positions are on the ground (y = 0), in metres, with +z
+// away from the camera and +x to its right.
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace content {
+
+// The machines the yard knows how to build; a chain entry names one of them.
+enum class YardMachineKind {
+  kPress,         // the car press line with its upgrade zone
+  kScrapLot,      // a fenced lot with more scrap-car loot spots
+  kPlayerBoard,   // the player's upgrade board
+  kPartsYard,     // resource spots with car parts
+  kTapBoard,      // a tap-to-upgrade board that opens more loot spots level by level
+};
+
+struct YardChainEntry {
+  std::string name;  // the machine's object name, so also its save keys
+  YardMachineKind kind = YardMachineKind::kPress;
+  int cost = 0;
+  engine::Vector3 zone{0, 0, 0};  // centre of its purchase zone
+  engine::Vector3 site{0, 0, 0};  // centre of what is built
+  std::vector<engine::Vector3> spots;  // loot or resource spots of a lot, parts yard or tap board
+  std::vector<int> levelCosts;         // tap board only: the price of each spot it opens, in order
+};
+
+struct YardChainSettings {
+  static constexpr const char* Path = "Yard/Chain";
+  engine::Vector3 startMoney{0, 0, 0};
+  std::vector<int> startBundles;  // values of the start-money bundles; the last one is StartMoney's cost
+  // In chain order: the first is opened by the start money, each later one when the one before it is
+  // created.
+  std::vector<YardChainEntry> machines;
+};
+
+struct YardPlayerSettings {
+  static constexpr const char* Path = "Yard/Player";
+  engine::Vector3 start{0, 0, 0};
+  float angularSpeed = 720;
+  float acceleration = 40;
+  float takeCoolDown = 0.25f;  // seconds between two pickups from a pile
+  float takeRadius = 1.4f;
+  // One entry per level 0..max: walking speed, stack capacity and the comment of the upgrade row.
+  std::vector<float> speedByLevel;
+  std::vector<int> capacityByLevel;
+  std::vector<std::string> commentByLevel;
+  std::vector<int> upgradeCosts;  // from level i to i + 1
+};
+
+struct YardPressSettings {
+  static constexpr const char* Path = "Yard/Press";
+  std::vector<int> inputCapacityByPower;  // one per power level
+  std::vector<int> powerCosts;            // from level i to i + 1
+  std::vector<float> workTimeBySpeed;     // seconds per stage, one per speed level
+  std::vector<int> speedCosts;
+  float takeCoolDown = 0.2f;  // seconds between two scrap cars taken from the player
+  int moneyPerCar = 20;
+  float partChance = 0.4f;
+  int moneyStacks = 2;
+  int moneyStackSize = 20;
+};
+
+struct YardLootSettings {
+  static constexpr const char* Path = "Yard/Loot";
+  std::vector<engine::Vector3> freeSpots;  // scrap-car spots there from the start
+  float spawnCooldown = 5.f;
+  float spawnHeight = 1.5f;
+  float bonusPartChance = 0.15f;
+  int pileSize = 6;
+  float pileRefill = 3.f;  // seconds per new part, counted while the pile is not full
+};
+
+const YardChainSettings& YardChain();
+const YardPlayerSettings& YardPlayer();
+const YardPressSettings& YardPress();
+const YardLootSettings& YardLoot();
+
+// Registers the loaders of the four files above; LoadDataAssets loads each once at start-up.
+void RegisterYardDataLoaders();
+void RequireYardData();
+
+}  // namespace content

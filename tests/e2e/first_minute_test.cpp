@@ -1,0 +1,297 @@
+// A new player's first minute in the shipped yard, in process through the game host: steered only by
+// the joystick axes, the character walks to the start money and picks it up, the HUD counts up, the
+// first purchase zone shows "$" and what is missing, the money goes in in steps, the machine is built
+// and stored, and the next start of the game (same save dir) replays it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "content/game_host.h"
+#include "content/yard.h"
+#include "content/yard_parts.h"
+#include "game/tutorial/border_arrow.h"
+#include "content/yard_settings.h"
+#include "engine/core/camera.h"
+#include "engine/input/input.h"
+#include "engine/navigation/navigation.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/world_label.h"
+#include "game/characters/player.h"
+#include "game/machines/machine.h"
+#include "game/machines/machine_activator.h"
+#include "game/machines/spend_money_area.h"
+#include "game/machines/start_money.h"
+#include "game/items/create/loot_spawner.h"
+#include "game/items/item.h"
+#include "game/items/item_property.h"
+#include "game/items/items_collection.h"
+#include "game/machines/press/press_loot_spawner.h"
+#include "game/persistence/money_service.h"
+#include "run_binary.h"
+
+namespace {
+
+namespace names = content::yard_names;
+using Assets::Core::Infrastructure::Services::AllServices;
+using Assets::Core::Infrastructure::Services::MoneyService;
+using IdleByTovrin::GameLogic::Machine;
+using IdleByTovrin::GameLogic::MachineActivator;
+using IdleByTovrin::GameLogic::SpendMoneyArea;
+using IdleByTovrin::GameLogic::PressLootSpawner;
+using Core::CollectableItems::ItemsCollection;
+using Core::CollectableItems::Create::LootSpawner;
+using Core::CollectableItems::Items::Properties::ScrapCarProperty;
+
+constexpr int kLoadFrames = 600;  // the bootstrap, the curtain and the yard's load take well under this
+
+class FirstMinute : public ::testing::Test {
+ protected:
+  void TearDown() override { host.Shutdown(); }
+
+  // `before` runs on the store before the yard loads, as a saved game would have left it.
+  void Start(const std::function<void(engine::PreferenceStore&)>& before = nullptr) {
+    content::HostConfig cfg;
+    cfg.saveDir = dir.str();
+    cfg.seed = 7;
+    std::string error;
+    ASSERT_TRUE(host.Start(cfg, &error)) << error;
+    if (before) before(host.prefs());
+    for (int i = 0; i < kLoadFrames && !Find(names::kPlayer); ++i) host.StepFrame();
+    ASSERT_NE(Find(names::kPlayer), nullptr) << "the yard did not load";
+    host.StepFrames(5);
+  }
+  void Restart() {
+    host.Shutdown();
+    Start();
+  }
+
+  engine::GameObject* Find(const std::string& name) { return host.engine().Find(name); }
+  engine::Vector3 PlayerAt() { return Find(names::kPlayer)->transform().position(); }
+  MoneyService& money() { return *AllServices::Instance().Single<MoneyService>(); }
+  const std::string& HudMoney() {
+    engine::GameObject* go = Find("MoneyCounterText");
+    EXPECT_NE(go, nullptr);
+    static const std::string none;
+    return go ? go->GetComponent<engine::Text>()->text : none;
+  }
+  Machine* MachineNamed(const std::string& name) {
+    engine::GameObject* go = Find(name);
+    return go ? go->GetComponent<Machine>() : nullptr;
+  }
+
+  // The stick as a player holds it: toward the target as seen through the camera, released once the
+  // character is within `within` metres. Each frame runs `each` after it. Frames taken, or -1.
+  int WalkTo(const engine::Vector3& target, float within, int maxFrames,
+             const std::function<void()>& each = nullptr) {
+    for (int f = 1; f <= maxFrames; ++f) {
+      engine::Vector3 d = target - PlayerAt();
+      d.y = 0;
+      const bool there = glm::length(d) <= within;
+      float x = 0, y = 0;
+      if (!there) {
+        const engine::Camera* cam = engine::Camera::main();
+        engine::Vector3 right = cam->transform().right(), up = cam->transform().up();
+        right.y = up.y = 0;
+        d = glm::normalize(d);
+        x = glm::dot(d, glm::normalize(right));
+        y = glm::dot(d, glm::normalize(up));
+      }
+      host.StepFrame([&] {
+        engine::Input::Instance().SetVirtualAxis("Horizontal", x);
+        engine::Input::Instance().SetVirtualAxis("Vertical", y);
+      });
+      if (each) each();
+      if (there) return f;
+    }
+    return -1;
+  }
+  int StepUntil(const std::function<bool()>& done, int maxFrames, const std::function<void()>& each = nullptr) {
+    for (int f = 1; f <= maxFrames; ++f) {
+      host.StepFrame();
+      if (each) each();
+      if (done()) return f;
+    }
+    return -1;
+  }
+
+  e2e::TempDir dir{"first-minute"};
+  content::GameHost host;
+};
+
+TEST_F(FirstMinute, StartMoneyBuysTheFirstMachineWhichTheNextStartReplays) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  // Copies: the next start loads the files again.
+  const content::YardChainSettings chain = content::YardChain();
+  const content::YardChainEntry& first = chain.machines.front();
+  int startTotal = 0;
+  for (int v : chain.startBundles) startTotal += v;
+  ASSERT_GE(startTotal, first.cost) << "the start money pays for the first machine";
+
+  Machine* machine = MachineNamed(first.name);
+  ASSERT_NE(machine, nullptr);
+  EXPECT_FALSE(machine->IsOpen()) << "hidden until the start money is picked up";
+  EXPECT_EQ(Find(names::kBuyZonePrefix + first.name), nullptr);
+  EXPECT_EQ(HudMoney(), "0");
+  auto arrowTarget = [&]() -> std::string {
+    auto* next = host.engine().FindObjectOfType<content::NextZoneArrow>();
+    BorderArrows::BorderArrow* arrow = next ? next->Arrow() : nullptr;
+    if (!arrow || !arrow->gameObject()->activeInHierarchy() || !arrow->Target()) return "none";
+    return arrow->Target()->gameObject()->name();
+  };
+  EXPECT_EQ(arrowTarget(), "StartMoneyPile") << "a border arrow leads to the start money";
+
+  // To the pile with the stick; the money counts up on the HUD as the bundles land.
+  std::vector<std::string> shown;
+  auto watchHud = [&] {
+    if (shown.empty() || shown.back() != HudMoney()) shown.push_back(HudMoney());
+  };
+  ASSERT_GT(WalkTo(chain.startMoney, 0.6f, 60 * 10, watchHud), 0) << "walked to the start money";
+  ASSERT_GT(StepUntil([&] { return money().CountMoney.Value() == startTotal && HudMoney() == std::to_string(startTotal); },
+                      60 * 5, watchHud),
+            0)
+      << "collected " << money().CountMoney.Value() << " of " << startTotal << ", HUD " << HudMoney();
+  EXPECT_GT(shown.size(), 2u) << "the HUD counts up through values in between";
+  EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end(), [](const std::string& a, const std::string& b) {
+    return std::stoi(a) < std::stoi(b);
+  }));
+  EXPECT_TRUE(machine->IsOpen()) << "picking up the start money opens the first machine";
+
+  // The zone shows "$" and what is missing, on its world label too.
+  engine::GameObject* zone = nullptr;
+  ASSERT_GT(StepUntil([&] { return (zone = Find(names::kBuyZonePrefix + first.name)) != nullptr; }, 60), 0);
+  auto* activator = zone->GetComponent<MachineActivator>();
+  ASSERT_NE(activator, nullptr);
+  EXPECT_EQ(activator->Cost(), first.cost) << "the price is the one in Yard/Chain.json";
+  engine::GameObject* priceGo = zone->transform().Find("PriceLabel")->gameObject();
+  const std::string full = "$" + std::to_string(first.cost);
+  ASSERT_GT(StepUntil([&] { return priceGo->GetComponent<engine::WorldLabel>()->text == full; }, 30), 0)
+      << priceGo->GetComponent<engine::WorldLabel>()->text;
+  EXPECT_EQ(priceGo->GetComponent<engine::Text>()->text, full);
+  EXPECT_EQ(arrowTarget(), names::kBuyZonePrefix + first.name) << "then to the zone to pay into";
+
+  // Standing in the zone pays in steps of a sixth, each shown on the label, and builds the machine.
+  std::vector<int> sums;
+  engine::ScopedConnection paid = activator->CurrentSumChangedEvent.Connect([&](int s) { sums.push_back(s); });
+  std::vector<std::string> labels;
+  auto watchLabel = [&] {
+    engine::GameObject* go = Find(names::kBuyZonePrefix + first.name);
+    if (!go) return;
+    const std::string& t = go->transform().Find("PriceLabel")->gameObject()->GetComponent<engine::WorldLabel>()->text;
+    if (labels.empty() || labels.back() != t) labels.push_back(t);
+  };
+  ASSERT_GT(WalkTo(first.zone, 0.5f, 60 * 15, watchLabel), 0) << "walked into the purchase zone";
+  ASSERT_GT(StepUntil([&] { return machine->IsCreated(); }, 60 * 5, watchLabel), 0) << "the machine was bought";
+  const int step = SpendMoneyArea::StepFor(first.cost, 0, startTotal);
+  ASSERT_GE(sums.size(), 2u) << "paid in steps";
+  for (size_t i = 0; i < sums.size(); ++i)
+    EXPECT_EQ(sums[i], std::min(first.cost, step * static_cast<int>(i + 1))) << "step " << i;
+  EXPECT_EQ(sums.back(), first.cost);
+  EXPECT_EQ(money().CountMoney.Value(), startTotal - first.cost);
+  ASSERT_GE(labels.size(), 3u) << "the label counted down";
+  EXPECT_EQ(labels.front(), full);
+  for (size_t i = 1; i < labels.size(); ++i)
+    EXPECT_LT(std::stoi(labels[i].substr(1)), std::stoi(labels[i - 1].substr(1))) << labels[i];
+
+  // Built: its parts appear, its flags are stored, and the next machine of the chain opens.
+  ASSERT_GT(StepUntil([&] { return Find(names::kPressInput) != nullptr; }, 60), 0) << "the press line appeared";
+  EXPECT_EQ(Find(names::kBuyZonePrefix + first.name), nullptr) << "its purchase zone is gone";
+  host.StepFrames(2);
+  engine::NavMeshHit hit;
+  EXPECT_FALSE(engine::Navigation::SamplePosition(host.engine(), first.site + engine::Vector3{0, 0, 1}, 0.05f, hit))
+      << "the new machine is baked into the navigation mesh: nobody walks through it";
+  EXPECT_EQ(host.prefs().GetInt("Machine_" + first.name + "IsOpen"), 1);
+  EXPECT_EQ(host.prefs().GetInt("Machine_" + first.name + "IsCreated"), 1);
+  const content::YardChainEntry& second = chain.machines.at(1);
+  ASSERT_NE(MachineNamed(second.name), nullptr);
+  EXPECT_TRUE(MachineNamed(second.name)->IsOpen());
+  EXPECT_EQ(host.prefs().GetInt("Machine_" + second.name + "IsOpen"), 1);
+  EXPECT_EQ(host.prefs().GetInt("Machine_" + second.name + "IsCreated"), 0);
+  ASSERT_GT(StepUntil([&] { return arrowTarget() == names::kBuyZonePrefix + second.name; }, 60), 0)
+      << "then on to the next machine's zone, not " << arrowTarget();
+
+  // The next start: the built machine and the open one come back without paying again.
+  ASSERT_NO_FATAL_FAILURE(Restart());
+  ASSERT_GT(StepUntil([&] { return Find(names::kPressInput) != nullptr; }, 60), 0) << "the press is rebuilt at start";
+  EXPECT_TRUE(MachineNamed(first.name)->IsCreated());
+  EXPECT_EQ(Find(names::kBuyZonePrefix + first.name), nullptr);
+  ASSERT_GT(StepUntil([&] { return Find(names::kBuyZonePrefix + second.name) != nullptr; }, 60), 0)
+      << "the second machine's zone is open again";
+  EXPECT_FALSE(MachineNamed(second.name)->IsCreated());
+  EXPECT_NE(Find(names::kStartMoney), nullptr) << "the start money is laid out at every start";
+}
+
+// The loop the rest of the game repeats: a scrap car from the lot rides on the character's back to
+// the press, goes through it, and comes out as money on a stack by the exit, which the character
+// picks up into the HUD's counter.
+TEST_F(FirstMinute, AScrapCarCarriedToThePressComesBackAsMoney) {
+  ASSERT_NO_FATAL_FAILURE(Start([&](engine::PreferenceStore& prefs) {
+    const std::string press = content::YardChain().machines.front().name;  // loaded by now
+    prefs.SetInt("Machine_" + press + "IsOpen", 1);
+    prefs.SetInt("Machine_" + press + "IsCreated", 1);
+  }));
+  const content::YardPressSettings& tuning = content::YardPress();
+  const content::YardPlayerSettings& player = content::YardPlayer();
+  auto* stack = Find(names::kPlayerStack)->GetComponent<ItemsCollection>();
+  ASSERT_NE(stack, nullptr);
+
+  // The nearest loot of the free lot, once it has dropped.
+  LootSpawner* spot = nullptr;
+  ASSERT_GT(StepUntil(
+                [&] {
+                  std::vector<LootSpawner*> all;
+                  host.engine().FindObjectsOfType(all);
+                  for (LootSpawner* s : all)
+                    if (s->CurrentLoot() && (!spot || glm::length(s->SpawnPos() - PlayerAt()) < glm::length(spot->SpawnPos() - PlayerAt())))
+                      spot = s;
+                  return spot != nullptr;
+                },
+                60 * 4),
+            0);
+  const engine::Vector3 lootAt = spot->CurrentLoot()->transform().position();
+  ASSERT_GT(WalkTo(lootAt, 0.8f, 60 * 10), 0) << "walked to the scrap car";
+  ASSERT_GT(StepUntil([&] { return stack->ContainedCount() >= 1; }, 60 * 3), 0)
+      << "picked it up; " << (spot->CurrentLoot() ? "it still lies there" : "collected") << ", stack " << stack->Count();
+  host.StepFrames(60);  // whatever else was in reach lands too
+  const int cars = stack->Count();
+  ASSERT_EQ(stack->ContainedCount(), cars);
+  for (auto* item : stack->GetEnumerator(false))
+    EXPECT_NE(item->GetProperty<ScrapCarProperty>(), nullptr) << "only cars ride on the back";
+  EXPECT_EQ(Find("StackLabel")->GetComponent<engine::WorldLabel>()->text,
+            std::to_string(cars) + "/" + std::to_string(player.capacityByLevel.front()));
+
+  // Into the press's take zone: the car leaves the back for the line.
+  engine::GameObject* input = Find(names::kPressInput);
+  ASSERT_NE(input, nullptr);
+  ASSERT_GT(WalkTo(input->transform().position(), 0.5f, 60 * 15), 0) << "walked to the press";
+  ASSERT_GT(StepUntil([&] { return stack->IsEmpty(); }, 60 * 3), 0) << "the press took the car";
+
+  // Through three presses and out as one bundle per car on the stacks by the exit.
+  std::vector<PressLootSpawner*> pay;
+  host.engine().FindObjectsOfType(pay);
+  ASSERT_EQ(pay.size(), 1u);
+  auto bundles = [&] {
+    int n = 0;
+    for (const auto& c : pay[0]->_moneyStacks) n += c ? c->ContainedCount() : 0;
+    return n;
+  };
+  const int pressFrames = static_cast<int>(60 * (3 * tuning.workTimeBySpeed.front() * cars + 5));
+  ASSERT_GT(StepUntil([&] { return bundles() == cars; }, pressFrames), 0) << "bundles out: " << bundles() << " of " << cars;
+
+  // Picked up from the stacks, they reach the counter and the HUD.
+  const int expected = money().CountMoney.Value() + cars * tuning.moneyPerCar;
+  for (const auto& c : pay[0]->_moneyStacks) {
+    if (c->IsEmpty()) continue;
+    ASSERT_GT(WalkTo(c->transform().position(), 0.5f, 60 * 15), 0) << "walked to " << c->gameObject()->name();
+    ASSERT_GT(StepUntil([&] { return c->IsEmpty(); }, 60 * 3), 0) << "took the money of " << c->gameObject()->name();
+  }
+  ASSERT_GT(StepUntil([&] { return money().CountMoney.Value() == expected; }, 60 * 2), 0)
+      << "money " << money().CountMoney.Value() << ", expected " << expected;
+  ASSERT_GT(StepUntil([&] { return HudMoney() == std::to_string(expected); }, 60), 0) << HudMoney();
+  EXPECT_TRUE(stack->IsEmpty()) << "money never rides on the back";
+}
+
+}  // namespace
