@@ -110,6 +110,11 @@ void GameHost::StepFrames(int64_t n) {
   for (int64_t i = 0; i < n; ++i) StepFrame();
 }
 
+void GameHost::SetApplicationPaused(bool paused) {
+  engine_->SetApplicationPaused(paused);
+  if (paused && prefs_) prefs_->Flush();
+}
+
 void GameHost::Shutdown() {
   if (prefs_) prefs_->Flush();
   // Scene components hold services, so the scene goes first; services only hold process-wide

@@ -38,6 +38,9 @@ class GameHost {
   // engine reads input: the one point where a platform can press or release something for this frame.
   void StepFrame(const std::function<void()>& feedInput);
   void StepFrames(int64_t n);
+  // The app going to (true) or back from the background. Going there, the game saves its progress and
+  // every pending preference reaches the disk, as a phone may kill the app there without a word.
+  void SetApplicationPaused(bool paused);
   // Flushes pending preferences and tears the game down; safe to call twice.
   void Shutdown();
 

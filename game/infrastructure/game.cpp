@@ -6,7 +6,9 @@
 #include "engine/core/time.h"
 #include "engine/reactive/reactive.h"
 #include "engine/ui/ui.h"
+#include "game/infrastructure/services/all_services.h"
 #include "game/infrastructure/states/states.h"
+#include "game/persistence/save_load_service.h"
 
 namespace Assets::Core::Infrastructure {
 
@@ -55,6 +57,21 @@ void GameBootstrapper::Awake() {
   _game = std::make_unique<Game>(_loadingCurtain.get(), _sceneId);
   _game->gameStateMachine->Enter<States::BootstrapState>();
   engine::Engine::Current().DontDestroyOnLoad(gameObject());
+}
+
+void GameBootstrapper::OnDestroy() { SaveLoadedProgress(); }
+
+void GameBootstrapper::OnApplicationPause(bool paused) {
+  if (paused) SaveLoadedProgress();
+}
+
+void GameBootstrapper::SaveLoadedProgress() {
+  if (!_game) return;
+  const auto* machine = _game->gameStateMachine.get();
+  const States::IExitableState* active = machine->ActiveState();
+  // The bootstrap state hands over to the level load, which loads progress as it enters.
+  if (!active || active == machine->GetState<States::BootstrapState>()) return;
+  Services::AllServices::Instance().Single<Services::SaveLoadService>()->Save();
 }
 
 }  // namespace Assets::Core::Infrastructure

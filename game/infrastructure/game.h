@@ -54,8 +54,16 @@ class GameBootstrapper final : public engine::Component {
   Game* game() const { return _game.get(); }
 
   void Awake() override;
+  // Nothing publishes the message that enters the game loop, whose exit would save, and the autosave
+  // runs once: without these, whatever was earned after the first minute is lost at every exit. A
+  // phone may kill an app in the background without telling it, so going there saves too.
+  void OnDestroy() override;
+  void OnApplicationPause(bool paused) override;
 
  private:
+  // Only once progress was loaded: a save before that would store the defaults over it.
+  void SaveLoadedProgress();
+
   std::unique_ptr<Game> _game;
 };
 

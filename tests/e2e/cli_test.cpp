@@ -56,12 +56,15 @@ TEST(Cli, AMinuteOfPlaySavesTheCountersAndASecondRunKeepsThem) {
   EXPECT_EQ(DumpPrefs(dir), prefs);
 }
 
-TEST(Cli, ShortRunDoesNotAutosave) {
+// Before the one-minute autosave nothing is saved while playing; leaving the game saves once.
+TEST(Cli, ShortRunSavesOnlyAsItEnds) {
   TempDir dir("short");
   ASSERT_EQ(RunGame("--headless --seconds 5 --save-dir " + dir.str()).exitCode, 0);
   auto log = Lines(ReadFile(dir.path() / "game.log"));
-  EXPECT_NE(std::find(log.begin(), log.end(), "Game state start"), log.end());
-  EXPECT_EQ(std::find(log.begin(), log.end(), "SAVING...."), log.end());
+  auto start = std::find(log.begin(), log.end(), "Game state start");
+  ASSERT_NE(start, log.end());
+  EXPECT_EQ(std::count(log.begin(), log.end(), "SAVING...."), 1);
+  EXPECT_GT(std::find(log.begin(), log.end(), "SAVING...."), start);
 }
 
 TEST(Cli, DumpPrefsIsSortedAndTyped) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "content/game_host.h"
+#include "engine/prefs/preference_store.h"
 #include "game/infrastructure/services/ui_service.h"
 #include "game/persistence/money_service.h"
 #include "run_binary.h"
@@ -38,6 +39,37 @@ TEST(GameHost, RunsTheGameInProcessWithTheBucketAndTheInternetCheck) {
   again.StepFrames(3);
   EXPECT_EQ(AllServices::Instance().Single<MoneyService>()->CountMoney.Value(), 42)
       << "the autosave reached the disk and the next run loads it";
+}
+
+// Money earned after the one autosave must survive the ways a session ends: a clean exit, and the app
+// going to the background (where a phone may kill it without another word).
+TEST(GameHost, WhatWasEarnedSinceTheAutosaveSurvivesAnExitAndAPause) {
+  e2e::TempDir dir("host-exit");
+  content::HostConfig cfg;
+  cfg.saveDir = dir.str();
+  std::string error;
+  auto money = [] { return AllServices::Instance().Single<MoneyService>(); };
+  {
+    content::GameHost host;
+    ASSERT_TRUE(host.Start(cfg, &error)) << error;
+    host.StepFrames(10);
+    money()->CountMoney.SetValue(7);
+    host.Shutdown();
+  }
+  {
+    content::GameHost host;
+    ASSERT_TRUE(host.Start(cfg, &error)) << error;
+    host.StepFrames(3);
+    EXPECT_EQ(money()->CountMoney.Value(), 7) << "a clean exit saves the counters";
+    money()->CountMoney.SetValue(9);
+    host.SetApplicationPaused(true);
+    host.SetApplicationPaused(false);
+    // What a kill in the background leaves: the file as it is now, read by a store of its own.
+    std::string openError;
+    auto disk = engine::PreferenceStore::Open(dir.str(), &openError);
+    ASSERT_TRUE(disk) << openError;
+    EXPECT_EQ(disk->GetInt("CountMoney", -1), 9) << "going to the background saves and flushes";
+  }
 }
 
 TEST(GameHost, UnusableSaveDirIsReportedNotThrown) {
