@@ -9,7 +9,8 @@ namespace app {
 const char* Usage() {
   return "usage: scrapyard [options]\n"
          "\n"
-         "  (no options)        play in a window; with no display, run the headless demo instead\n"
+         "  (no options)        play in a window; with no display, the built-in player plays 5 game\n"
+         "                      minutes headless instead (see --autoplay)\n"
          "  --headless          run the game loop without a window, 60 steps per game second, as fast\n"
          "                      as the CPU allows (needs --seconds or --frames)\n"
          "  --seconds S         game seconds to run, e.g. 70 or 0.5 (windowed: then exit)\n"
@@ -17,6 +18,12 @@ const char* Usage() {
          "  --window WxH        window size in screen points (default 540x960)\n"
          "  --screenshot F.png  write the last frame (after --seconds S, default 3, or --frames N) to a\n"
          "                      PNG and exit; frames step 1/60 s each, as headless runs do\n"
+         "  --drive             automation: one JSON command per line on stdin, one JSON answer per line\n"
+         "                      on stdout (step, axis, key, pointer, tap, find, text, counter, pref, log,\n"
+         "                      screenshot, quit); headless unless --window is given; ends with quit or\n"
+         "                      the end of input\n"
+         "  --autoplay          the built-in player plays the game (headless with --headless or with no\n"
+         "                      display: 300 game seconds unless --seconds/--frames) and prints a report\n"
          "  --stats             print frames per second and the renderer's CPU time per frame at exit\n"
          "  --seed N            seed of the game's random generator (default 1)\n"
          "  --save-dir DIR      where the preference store, log and analytics file live\n"
@@ -107,6 +114,10 @@ ParseResult ParseArgs(int argc, char** argv) {
         return res;
       }
       o.screenshot = v;
+    } else if (a == "--drive") {
+      o.drive = true;
+    } else if (a == "--autoplay") {
+      o.autoplay = true;
     } else if (a == "--stats") {
       o.stats = true;
     } else if (a == "--log-stderr") {

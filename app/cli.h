@@ -23,6 +23,10 @@ struct Options {
   bool windowGiven = false;
   std::string screenshot;  // PNG of the last frame; empty: none
   bool stats = false;      // frame rate and renderer CPU time at exit
+  // Automation: JSON commands on stdin, one answer each on stdout; headless unless --window is given.
+  bool drive = false;
+  // The built-in player; headless with --headless (or with no display), else in a window.
+  bool autoplay = false;
 };
 
 struct ParseResult {

@@ -6,13 +6,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/audio_device.h"
 #include "app/cli.h"
 #include "app/renderer.h"
 #include "app/window.h"
+#include "content/autoplay.h"
+#include "content/driver.h"
 #include "content/game_host.h"
+#include "engine/audio/audio_mixer.h"
+#include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/prefs/preference_store.h"
 #include "game/infrastructure/services/all_services.h"
@@ -72,15 +79,19 @@ int DumpPrefs(const std::string& dir) {
   return 0;
 }
 
-int RunHeadless(const app::Options& o, const std::string& saveDir, int64_t frames) {
+content::HostConfig HostConfigFor(const app::Options& o, const std::string& saveDir) {
   content::HostConfig cfg;
   cfg.saveDir = saveDir;
   cfg.seed = o.seed;
   cfg.logStderr = o.logStderr;
   cfg.abBucket = o.abBucket;
+  return cfg;
+}
+
+int RunHeadless(const app::Options& o, const std::string& saveDir, int64_t frames) {
   content::GameHost host;
   std::string error;
-  if (!host.Start(cfg, &error)) {
+  if (!host.Start(HostConfigFor(o, saveDir), &error)) {
     std::fprintf(stderr, "scrapyard: %s\n", error.c_str());
     return 2;
   }
@@ -111,12 +122,93 @@ int64_t FramesAsked(const app::Options& o, double defaultSeconds) {
   return static_cast<int64_t>(std::llround((o.seconds ? *o.seconds : defaultSeconds) * 60.0));
 }
 
-// With no display the game still shows what it does: headless, for five game minutes unless asked
-// otherwise. The autoplay bot takes this run over once it exists.
+// The built-in player, headless: as fast as the CPU allows, then its report.
+int RunAutoplayHeadless(const app::Options& o, const std::string& saveDir, int64_t frames) {
+  content::GameHost host;
+  std::string error;
+  if (!host.Start(HostConfigFor(o, saveDir), &error)) {
+    std::fprintf(stderr, "scrapyard: %s\n", error.c_str());
+    return 2;
+  }
+  content::Autoplay bot(host);
+  const auto wallStart = std::chrono::steady_clock::now();
+  bot.RunFrames(frames);
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  std::printf("%s", bot.Report().c_str());
+  const double gameSeconds = static_cast<double>(frames) / 60.0;
+  std::printf("scrapyard: autoplay ran %lld frames (%.1f game seconds) in %.2f s wall (%.0fx real time)\n",
+              static_cast<long long>(frames), gameSeconds, wall, wall > 0 ? gameSeconds / wall : 0.0);
+  std::printf("scrapyard: log in %s, progress in %s\n", host.logPath().c_str(), host.prefs().path().c_str());
+  host.Shutdown();
+  return 0;
+}
+
+// With no display the game still shows what it does: the built-in player, headless, for five game
+// minutes unless asked otherwise.
 int RunDemoWithoutDisplay(const app::Options& o, const std::string& saveDir, const std::string& why) {
-  std::printf("scrapyard: %s; running the headless demo for %s instead\n", why.c_str(),
+  std::printf("scrapyard: %s; the built-in player plays headless for %s instead\n", why.c_str(),
               o.frames || o.seconds ? "the asked time" : "5 game minutes");
-  return RunHeadless(o, saveDir, FramesAsked(o, 300));
+  return RunAutoplayHeadless(o, saveDir, FramesAsked(o, 300));
+}
+
+// Automation: answers on stdout and nothing else there (the log goes to its file, and to stderr on
+// request). Every frame steps exactly 1/60 s, with or without a window. With one, each stepped frame is
+// drawn and shown, and screenshots draw the current frame again and read it back. The window's own
+// mouse and keys do not reach the game: the client owns the input, and the session ends with its quit
+// or the end of its input, not with the window.
+int RunDrive(const app::Options& o, const std::string& saveDir) {
+  std::string error;
+  app::Window window;
+  app::Renderer renderer;
+  if (o.windowGiven) {
+    if (!window.Open(o.windowWidth, o.windowHeight, &error) || !renderer.Init(&error)) {
+      std::fprintf(stderr, "scrapyard: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  content::GameHost host;
+  if (!host.Start(HostConfigFor(o, saveDir), &error)) {
+    std::fprintf(stderr, "scrapyard: %s\n", error.c_str());
+    return 2;
+  }
+  content::Driver driver(host);
+  if (o.windowGiven) {
+    engine::Input::Instance().SetScreenSize(window.drawableWidth(), window.drawableHeight());
+    driver.afterFrame = [&] {
+      renderer.Render(host.engine(), window.drawableWidth(), window.drawableHeight());
+      window.Swap();
+      // The events are pumped so the window stays alive, and what they did to the input is undone.
+      engine::Input kept = engine::Input::Instance();
+      app::WindowEvents ev;
+      window.PollEvents(ev);
+      engine::Input::Instance() = kept;
+      engine::Input::Instance().SetScreenSize(window.drawableWidth(), window.drawableHeight());
+    };
+    driver.screenshotHook = [&](const std::string& file, std::string* why) {
+      std::vector<uint8_t> rgb;
+      renderer.Render(host.engine(), window.drawableWidth(), window.drawableHeight());
+      renderer.ReadPixels(window.drawableWidth(), window.drawableHeight(), rgb);
+      return app::WritePng(file, window.drawableWidth(), window.drawableHeight(), rgb, why);
+    };
+  }
+  const int code = content::RunDriverLoop(driver, std::cin, std::cout);
+  host.Shutdown();
+  return code;
+}
+
+// Peak resident memory of this process in KiB (VmHWM), or -1 where the platform does not tell.
+long PeakResidentKiB() {
+#if defined(__linux__)
+  if (FILE* f = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    long kib = -1;
+    while (std::fgets(line, sizeof line, f))
+      if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1) break;
+    std::fclose(f);
+    return kib;
+  }
+#endif
+  return -1;
 }
 
 double Percentile(std::vector<double> v, double p) {
@@ -149,16 +241,19 @@ int RunWindowed(const app::Options& o, const std::string& saveDir) {
     return 1;
   }
 
-  content::HostConfig cfg;
-  cfg.saveDir = saveDir;
-  cfg.seed = o.seed;
-  cfg.logStderr = o.logStderr;
-  cfg.abBucket = o.abBucket;
   content::GameHost host;
-  if (!host.Start(cfg, &error)) {
+  if (!host.Start(HostConfigFor(o, saveDir), &error)) {
     std::fprintf(stderr, "scrapyard: %s\n", error.c_str());
     return 2;
   }
+  // Sound is a nicety: without a device the game goes on silent, the mix on its null device. A
+  // screenshot run makes no sound.
+  app::AudioDevice audio;
+  if (o.screenshot.empty() && !audio.Open(engine::AudioMixer::Main(), &error))
+    engine::Log("Audio: " + error + "; the game goes on without sound");
+  // The built-in player, when asked for, feeds its input after the window's, so its taps win.
+  std::unique_ptr<content::Autoplay> bot;
+  if (o.autoplay) bot = std::make_unique<content::Autoplay>(host);
   engine::Input::Instance().SetScreenSize(window.drawableWidth(), window.drawableHeight());
 
   const bool shot = !o.screenshot.empty();
@@ -181,9 +276,8 @@ int RunWindowed(const app::Options& o, const std::string& saveDir) {
     if (ev.quit) break;
     if (ev.pauseChanged) {
       paused = ev.paused;
-      host.engine().SetApplicationPaused(paused);
-      // Like the phones it stands for: whatever is pending is on disk before the app may be killed.
-      if (paused) host.prefs().Flush();
+      host.SetApplicationPaused(paused);
+      audio.SetPaused(paused);
     }
     if (paused && !shot) {
       window.WaitEvents(100);
@@ -194,6 +288,7 @@ int RunWindowed(const app::Options& o, const std::string& saveDir) {
     const float dt = fixedStep ? content::GameHost::kFrameSeconds : std::chrono::duration<float>(now - last).count();
     last = now;
     host.engine().time().realtimeSinceStartup = std::chrono::duration<double>(now - start).count();
+    if (bot) bot->FeedInput();
 
     const auto tickStart = Clock::now();
     host.engine().Tick(dt);
@@ -236,7 +331,10 @@ int RunWindowed(const app::Options& o, const std::string& saveDir) {
                 "frame (p99 %.3f); %d draw calls, %d triangles in the last frame\n",
                 Mean(renderMs), Percentile(renderMs, 0.99), Mean(renderWallMs), Percentile(renderWallMs, 0.99),
                 Mean(logicMs), Percentile(logicMs, 0.99), renderer.stats().drawCalls, renderer.stats().triangles);
+    if (const long kib = PeakResidentKiB(); kib >= 0)
+      std::printf("scrapyard: peak resident memory %.1f MiB\n", static_cast<double>(kib) / 1024.0);
   }
+  if (bot) std::printf("%s", bot->Report().c_str());
   host.Shutdown();
   return exitCode;
 }
@@ -261,12 +359,27 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (o.dumpPrefs) return DumpPrefs(saveDir);
+  if (o.drive) {
+    const char* clash = nullptr;
+    if (o.autoplay) clash = "--autoplay";
+    else if (o.seconds) clash = "--seconds";
+    else if (o.frames) clash = "--frames";
+    else if (!o.screenshot.empty()) clash = "--screenshot";
+    else if (o.headless && o.windowGiven) clash = "--window";
+    if (clash) {
+      std::fprintf(stderr, "scrapyard: --drive takes frames, input and screenshots from its commands: drop %s\n\n%s",
+                   clash, app::Usage());
+      return 2;
+    }
+    return RunDrive(o, saveDir);
+  }
   if (o.headless) {
     if (!o.screenshot.empty() || o.windowGiven) {
       std::fprintf(stderr, "scrapyard: --headless has no window: drop %s\n\n%s",
                    o.screenshot.empty() ? "--window" : "--screenshot", app::Usage());
       return 2;
     }
+    if (o.autoplay) return RunAutoplayHeadless(o, saveDir, FramesAsked(o, 300));
     if (!o.seconds && !o.frames) {
       std::fprintf(stderr, "scrapyard: --headless needs --seconds S or --frames N\n\n%s", app::Usage());
       return 2;

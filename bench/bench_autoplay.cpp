@@ -1,0 +1,104 @@
+// The shipped yard played by the built-in player, headless, from a fresh save: ten game minutes per
+// iteration, each frame timed on its own.
+//
+//   BM_AutoplayTenMinutes   wall time of the whole session (manual time: the sum of the frames).
+//
+// Counters: frame_mean_ms / frame_p99_ms (one whole frame: the bot's input feed and the engine's
+// tick), bot_mean_ms (the feed alone, which reads the scene and decides), tick_p99_ms, and
+// game_x_realtime (game seconds per wall second). Start-up (save dir, data assets, the first scene) is
+// outside the timing.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "content/autoplay.h"
+#include "content/game_host.h"
+#include "engine/input/input.h"
+
+namespace {
+
+double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
+}
+
+double Mean(const std::vector<double>& v) {
+  double s = 0;
+  for (double x : v) s += x;
+  return v.empty() ? 0 : s / static_cast<double>(v.size());
+}
+
+void BM_AutoplayTenMinutes(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  constexpr int64_t kFrames = 10 * 60 * 60;
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("scrapyard-bench-autoplay-" + std::to_string(::getpid()));
+  std::vector<double> frameMs, botMs, tickMs;
+  frameMs.reserve(kFrames);
+  botMs.reserve(kFrames);
+  tickMs.reserve(kFrames);
+  int pressed = 0;
+  size_t bought = 0;
+  for (auto _ : state) {
+    std::filesystem::remove_all(dir);
+    content::GameHost host;
+    content::HostConfig cfg;
+    cfg.saveDir = dir.string();
+    std::string error;
+    if (!host.Start(cfg, &error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    content::Autoplay bot(host);
+    frameMs.clear();
+    botMs.clear();
+    tickMs.clear();
+    double total = 0;
+    // One pointer captured, so the feed fits std::function's own buffer and the timing allocates nothing.
+    struct Feed {
+      content::Autoplay* bot;
+      std::vector<double>* botMs;
+      Clock::time_point fed;
+    } feed{&bot, &botMs, {}};
+    for (int64_t f = 0; f < kFrames; ++f) {
+      const auto start = Clock::now();
+      host.StepFrame([c = &feed] {
+        const auto t0 = Clock::now();
+        c->bot->FeedInput();
+        c->fed = Clock::now();
+        c->botMs->push_back(std::chrono::duration<double, std::milli>(c->fed - t0).count());
+      });
+      const Clock::time_point fed = feed.fed;
+      const auto end = Clock::now();
+      const double ms = std::chrono::duration<double, std::milli>(end - start).count();
+      frameMs.push_back(ms);
+      tickMs.push_back(std::chrono::duration<double, std::milli>(end - fed).count());
+      total += ms;
+    }
+    state.SetIterationTime(total / 1000.0);
+    pressed = bot.stats().itemsPressed;
+    bought = bot.stats().purchases.size();
+    host.Shutdown();
+  }
+  std::filesystem::remove_all(dir);
+  const double wallSeconds = Mean(frameMs) * static_cast<double>(frameMs.size()) / 1000.0;
+  state.counters["frame_mean_ms"] = Mean(frameMs);
+  state.counters["frame_p99_ms"] = Percentile(frameMs, 0.99);
+  state.counters["frame_max_ms"] = Percentile(frameMs, 1.0);
+  state.counters["bot_mean_ms"] = Mean(botMs);
+  state.counters["tick_p99_ms"] = Percentile(tickMs, 0.99);
+  state.counters["game_x_realtime"] = wallSeconds > 0 ? (kFrames / 60.0) / wallSeconds : 0;
+  state.counters["pressed"] = pressed;
+  state.counters["machines"] = static_cast<double>(bought);
+}
+BENCHMARK(BM_AutoplayTenMinutes)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
