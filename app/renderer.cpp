@@ -312,6 +312,49 @@ struct UiVertexSource {
   Vector4 extra{0, 0, 0, 0};
 };
 
+// An affine map of screen pixels: p -> t + ax * p.x + ay * p.y. Turns UI elements on screen.
+struct UiTurn {
+  Vector2 ax{1, 0}, ay{0, 1}, t{0, 0};
+  bool identity = true;
+
+  Vector2 operator()(Vector2 p) const { return identity ? p : t + ax * p.x + ay * p.y; }
+  // Then a turn by radians (counterclockwise) around center.
+  void ThenRotate(float radians, Vector2 center) {
+    const float c = std::cos(radians), s = std::sin(radians);
+    auto rot = [&](Vector2 v) { return Vector2(c * v.x - s * v.y, s * v.x + c * v.y); };
+    ax = rot(ax);
+    ay = rot(ay);
+    t = center + rot(t - center);
+    identity = false;
+  }
+};
+
+// The part of a rotation that turns about the screen's normal, radians counterclockwise. The UI is
+// flat, so a rotation that also tilts an element out of the screen's plane keeps only this turn: an
+// element aimed along a direction in the plane (a LookRotation toward it) still shows, turned that way,
+// instead of collapsing edge-on.
+float ScreenTurn(const engine::Quaternion& q) { return 2 * std::atan2(q.z, q.w); }
+
+// Every turn from go up to its root canvas, each around that element's own pivot, the innermost first,
+// so children turn with their parents. The root canvas itself always covers the screen unturned.
+UiTurn TurnOf(const engine::GameObject* go) {
+  UiTurn turn;
+  for (const engine::Transform* t = &go->transform(); t; t = t->parent()) {
+    const engine::GameObject* o = t->gameObject();
+    if (const auto* c = o->GetComponent<engine::Canvas>(); c && c->isRootCanvas()) break;
+    const auto* rt = o->GetComponent<engine::RectTransform>();
+    if (!rt) continue;  // not laid out, so not turned either
+    const float a = ScreenTurn(t->localRotation());
+    if (std::fabs(a) < 1e-6f) continue;
+    // The pivot on screen as laid out; a mirroring scale puts it on the other side of the rectangle.
+    const Rect r = rt->screenRect();
+    const Vector2 ppu = rt->pixelsPerUnit();
+    const Vector2 f{ppu.x < 0 ? 1 - rt->pivot.x : rt->pivot.x, ppu.y < 0 ? 1 - rt->pivot.y : rt->pivot.y};
+    turn.ThenRotate(a, r.min() + r.size() * f);
+  }
+  return turn;
+}
+
 double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -384,6 +427,7 @@ struct Renderer::Impl {
   std::vector<engine::WorldLabel*> labels;
   std::vector<TextLine> lines;
   std::vector<Vector2> fan;
+  UiTurn uiTurn;  // of the element being emitted; UiVertex lays it on after the uv
   std::unordered_map<uint64_t, uint32_t> weld;
 
   int width = 1, height = 1;
@@ -704,6 +748,7 @@ void Renderer::Impl::UiVertex(const UiVertexSource& s, Vector2 p, const Vector4&
     u = p.x - (r.x + r.width * 0.5f);
     v = p.y - (r.y + r.height * 0.5f);
   }
+  p = uiTurn(p);
   const float vals[12] = {p.x, p.y, u, v, c.r, c.g, c.b, c.a, s.extra.x, s.extra.y, s.extra.z, s.extra.w};
   ui.insert(ui.end(), vals, vals + 12);
 }
@@ -980,11 +1025,13 @@ void Renderer::Impl::Render(engine::Engine& e, int w, int h) {
   gl::Enable(GL_BLEND);
   gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   ui.clear();
+  uiTurn = {};
   if (cam) EmitWorldLabels(e, *cam);
   engine::Canvas::CollectActive(canvases, &e);
   for (engine::Canvas* c : canvases) {
     c->CollectDrawList(graphics);
     for (const engine::Graphic* g : graphics) {
+      uiTurn = TurnOf(g->gameObject());
       if (auto* img = dynamic_cast<const engine::Image*>(g))
         EmitImage(*img);
       else if (auto* text = dynamic_cast<const engine::Text*>(g))

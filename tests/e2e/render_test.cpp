@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "run_binary.h"
 
@@ -70,7 +75,7 @@ class Screenshots : public ::testing::Test {
   }
 };
 
-TEST_F(Screenshots, TheYardAfterThreeSecondsShowsTheLitGroundAndTheSameFrameEveryTime) {
+TEST_F(Screenshots, TheYardAfterThreeSecondsShowsTheLitGroundTheHudAndTheSameFrameEveryTime) {
   TempDir dir("shot-yard");
   Picture p = Screenshot(dir, "--seconds 3", "yard.png");
   ASSERT_EQ(p.width, 540);
@@ -81,6 +86,13 @@ TEST_F(Screenshots, TheYardAfterThreeSecondsShowsTheLitGroundAndTheSameFrameEver
   EXPECT_LT(p.Share(0, 1, [](const uint8_t* c) { return Near(c, 38, 43, 51, 6); }), 0.01);
   // The camera looks down on the yard: the lower half is warm concrete, not the blue sky behind it.
   EXPECT_GT(p.Share(0.5, 1, [](const uint8_t* c) { return c[0] >= c[2] && c[0] > 60 && c[0] < 250; }), 0.95);
+  // The HUD's counters across the top: white figures and the gold coin, neither of which the yard
+  // below them has.
+  auto white = [](const uint8_t* c) { return c[0] > 235 && c[1] > 235 && c[2] > 235; };
+  auto coin = [](const uint8_t* c) { return c[0] > 200 && c[1] > 140 && c[2] < 80; };
+  EXPECT_GT(p.Share(0, 0.07, white), 0.004) << "no counter figures";
+  EXPECT_GT(p.Share(0, 0.07, coin), 0.004) << "no money icon";
+  EXPECT_LT(p.Share(0.8, 1, coin), 0.0005) << "the icon colour is not the HUD's own";
   // The same seed and fixed steps give the same picture.
   Picture again = Screenshot(dir, "--seconds 3", "again.png");
   EXPECT_TRUE(again.rgb == p.rgb) << "two screenshots of frame 180 differ";
@@ -99,6 +111,102 @@ TEST_F(Screenshots, TheFirstFramesShowTheLoadingCurtainWithItsTitleInTheMiddle) 
   EXPECT_EQ(p.Share(0.7, 1, gold), 0) << "title drawn outside its place";
   auto label = [](const uint8_t* c) { return c[0] > 170 && std::abs(c[0] - c[2]) < 20; };
   EXPECT_GT(p.Share(0.5, 0.58, label), 0.005) << "no \"Loading...\" label";
+}
+
+// Frames of one driven session: each step of `script` is {frames to step, axis x, axis y, file to
+// write or empty}; the axis holds from its step on.
+struct DriveStep {
+  int frames;
+  double x, y;
+  std::string file;
+};
+
+std::vector<Picture> DriveScreenshots(const TempDir& dir, const std::vector<DriveStep>& script) {
+  std::string commands;
+  std::vector<std::string> files;
+  for (const DriveStep& s : script) {
+    commands += R"({"cmd":"axis","x":)" + std::to_string(s.x) + R"(,"y":)" + std::to_string(s.y) + "}\n";
+    commands += R"({"cmd":"step","frames":)" + std::to_string(s.frames) + "}\n";
+    if (!s.file.empty()) {
+      files.push_back((dir.path() / s.file).string());
+      commands += R"({"cmd":"screenshot","file":")" + files.back() + "\"}\n";
+    }
+  }
+  commands += R"({"cmd":"quit"})" "\n";
+  const auto in = dir.path() / "commands.txt";
+  { std::ofstream(in) << commands; }
+  auto r = RunGame("--drive --window 540x960 --save-dir " + (dir.path() / "save").string() + " <" + in.string(), kXvfb);
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  std::vector<Picture> pictures;
+  for (const std::string& f : files) {
+    pictures.push_back(Load(f));
+    EXPECT_EQ(pictures.back().width, 540) << f << " missing\n" << r.out;
+  }
+  return pictures;
+}
+
+bool IsArrowGold(const uint8_t* c) { return Near(c, 255, 209, 46, 30); }
+
+TEST_F(Screenshots, TheBorderArrowIsTurnedToPointAwayFromTheScreenCentreTowardItsPlace) {
+  TempDir dir("shot-arrow");
+  // Down against the fence, then right along it: the next purchase zone is left behind off screen.
+  std::vector<Picture> shots = DriveScreenshots(dir, {{240, 0, 0, ""}, {150, 0, -1, ""}, {150, 1, 0, "arrow.png"}});
+  ASSERT_EQ(shots.size(), 1u);
+  const Picture& p = shots[0];
+  ASSERT_EQ(p.width, 540);
+  // The arrow rides the border; the band keeps the player's helmet and the HUD's coin out.
+  struct Px {
+    double x, y;
+  };
+  std::vector<Px> arrow;
+  const int band = 140, hud = 90;
+  for (int y = hud; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x)
+      if ((x < band || x >= p.width - band || y >= p.height - band) && IsArrowGold(p.at(x, y)))
+        arrow.push_back({static_cast<double>(x), static_cast<double>(y)});
+  ASSERT_GT(arrow.size(), 300u) << "no border arrow on screen";
+  Px c{0, 0};
+  for (const Px& a : arrow) c = {c.x + a.x / arrow.size(), c.y + a.y / arrow.size()};
+  // It stands on the line from the screen centre toward its place, so it must point along that line:
+  // the wide head ahead of its centre, the narrow shaft behind.
+  const double dx = c.x - p.width / 2.0, dy = c.y - p.height / 2.0, len = std::hypot(dx, dy);
+  ASSERT_GT(len, 100) << "arrow in the middle of the screen";
+  const Px d{dx / len, dy / len};
+  // Pointing straight up needs no turn at all, and would let an unturned arrow pass.
+  ASSERT_LT(-d.y, 0.9) << "the place lies straight above; this check cannot tell a turn";
+  double radius = 0;
+  for (const Px& a : arrow) radius = std::max(radius, std::hypot(a.x - c.x, a.y - c.y));
+  double ahead = 0, behind = 0;
+  for (const Px& a : arrow) {
+    const double along = (a.x - c.x) * d.x + (a.y - c.y) * d.y;
+    const double across = std::fabs((a.x - c.x) * -d.y + (a.y - c.y) * d.x);
+    if (along > 0) ahead = std::max(ahead, across);
+    if (along < -0.3 * radius) behind = std::max(behind, across);
+  }
+  // The head is 2.5 times the shaft's width; an arrow left pointing up measures about 1 either way.
+  EXPECT_GT(ahead, 1.8 * behind) << "arrow at (" << c.x << ", " << c.y << ") not turned along (" << d.x << ", "
+                                 << d.y << "): " << ahead << " wide ahead, " << behind << " behind";
+}
+
+TEST_F(Screenshots, WorldLabelsLieUnderTheCanvasesLikeTheLoadingCurtain) {
+  TempDir dir("shot-labels");
+  // Frame 5: the curtain still covers the yard that is already built under it; frame 90: it is gone.
+  std::vector<Picture> shots = DriveScreenshots(dir, {{5, 0, 0, "covered.png"}, {85, 0, 0, "open.png"}});
+  ASSERT_EQ(shots.size(), 2u);
+  const Picture &covered = shots[0], &open = shots[1];
+  ASSERT_EQ(covered.width, 540);
+  ASSERT_EQ(open.width, 540);
+  // The white fill of the counter over the player's stack, in the middle of the screen.
+  auto white = [](const uint8_t* c) { return c[0] > 235 && c[1] > 235 && c[2] > 235; };
+  long label = 0, showing = 0;
+  for (int y = static_cast<int>(0.4 * open.height); y < static_cast<int>(0.6 * open.height); ++y)
+    for (int x = open.width / 4; x < open.width * 3 / 4; ++x)
+      if (white(open.at(x, y))) {
+        ++label;
+        showing += covered.at(x, y)[0] > 150;
+      }
+  ASSERT_GT(label, 100) << "no stack counter in the open yard";
+  EXPECT_LT(showing, label / 20) << showing << " of " << label << " label pixels show through the curtain";
 }
 
 TEST(WindowCommandLine, BadWindowRequestsAreRefusedWithOneClearLine) {
