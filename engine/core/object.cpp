@@ -58,18 +58,19 @@ size_t Object::LiveCount() { return Reg().live; }
 
 // --- Transform -----------------------------------------------------------------------------------------
 
-// Stamps come from one process-wide counter, so the newest stamp on the parent chain only ever grows:
-// any change to this transform or an ancestor, including a reparenting, yields a larger version.
+// Stamps come from one process-wide counter and a change stamps the whole subtree below it, so any
+// change to this transform or an ancestor, including a reparenting, yields a larger version. Pushing
+// down on a write keeps version() O(1): it is read for every renderer and body in every frame, far
+// more often than transforms with many descendants move.
 namespace {
 uint64_t g_transformStamp = 0;
 }
 
-void Transform::Touch() { version_ = ++g_transformStamp; }
+void Transform::Touch() { Stamp(++g_transformStamp); }
 
-uint64_t Transform::version() const {
-  uint64_t v = 0;
-  for (const Transform* t = this; t; t = t->parent_) v = std::max(v, t->version_);
-  return v;
+void Transform::Stamp(uint64_t stamp) {
+  version_ = stamp;
+  for (Transform* c : children_) c->Stamp(stamp);
 }
 
 void Transform::SetLocalPosition(const Vector3& p) {
@@ -111,14 +112,26 @@ Vector3 Transform::TransformPoint(const Vector3& p) const {
 
 Vector3 Transform::InverseTransformPoint(const Vector3& p) const { return Vector3(worldToLocalMatrix() * Vector4(p, 1)); }
 
-Matrix4 Transform::localToWorldMatrix() const {
-  Matrix4 m(1);
-  for (const Transform* t = this; t; t = t->parent_) {
-    Matrix4 local = glm::translate(Matrix4(1), t->localPosition_) * glm::mat4_cast(t->localRotation_) *
-                    glm::scale(Matrix4(1), t->localScale_);
-    m = local * m;
-  }
+namespace {
+// translate * rotate * scale, built directly: the rotation's columns scaled, the position last.
+Matrix4 LocalMatrix(const Vector3& p, const Quaternion& q, const Vector3& s) {
+  Matrix4 m = glm::mat4_cast(q);
+  m[0] *= s.x;
+  m[1] *= s.y;
+  m[2] *= s.z;
+  m[3] = Vector4(p, 1);
   return m;
+}
+}  // namespace
+
+// Kept per transform, so siblings share their parent's product and a still object costs a compare.
+Matrix4 Transform::localToWorldMatrix() const {
+  if (worldVersion_ != version_) {
+    world_ = LocalMatrix(localPosition_, localRotation_, localScale_);
+    if (parent_) world_ = parent_->localToWorldMatrix() * world_;
+    worldVersion_ = version_;
+  }
+  return world_;
 }
 
 Matrix4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
@@ -227,7 +240,6 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return owner_->transform(); }
 const std::string& Component::name() const { return owner_->name(); }
 
 bool Component::isActiveAndEnabled() const { return enabled_ && owner_ && owner_->activeInHierarchy() && !destroying_; }

@@ -124,12 +124,13 @@ class Transform {
   void LookAt(const Vector3& worldTarget, const Vector3& up = Vec3::up);
 
   // Bumped on every change of this transform or an ancestor; lets viewers skip work when nothing moved.
-  uint64_t version() const;
+  uint64_t version() const { return version_; }
 
  private:
   friend class GameObject;
   friend class Engine;
   void Touch();
+  void Stamp(uint64_t stamp);
 
   GameObject* owner_;
   Transform* parent_ = nullptr;
@@ -138,6 +139,9 @@ class Transform {
   Quaternion localRotation_{1, 0, 0, 0};
   Vector3 localScale_{1, 1, 1};
   uint64_t version_ = 0;
+  // localToWorldMatrix as of version worldVersion_; any change above or here restamps version_.
+  mutable Matrix4 world_{1};
+  mutable uint64_t worldVersion_ = UINT64_MAX;
 };
 
 // --- Components ------------------------------------------------------------------------------------
@@ -328,6 +332,7 @@ class TransformRef {
   Ref<GameObject> go_;
 };
 
+inline Transform& Component::transform() const { return owner_->transform(); }
 inline bool Component::isDestroying() const { return destroying_ || (owner_ && owner_->isDestroying()); }
 
 template <class T>

@@ -48,7 +48,14 @@ void ComputeNormals(std::span<const Vector3> positions, std::span<const uint32_t
 
 void Mesh::RecalculateNormals() { ComputeNormals(positions, indices, normals); }
 
+namespace {
+uint64_t g_meshStamp = 0;
+}
+
+Mesh::Mesh() : version_(++g_meshStamp) {}
+
 void Mesh::RecalculateBounds() {
+  version_ = ++g_meshStamp;  // cached world bounds of its renderers go stale with it
   if (positions.empty()) {
     bounds_ = {};
     return;
@@ -110,9 +117,6 @@ void Mesh::EvaluateBlendShapes(std::span<const float> weights, std::vector<Vecto
   for (Vector3& n : outNormals) n = Normalized(n);
 }
 
-void Mesh::MarkChanged() {
-  RecalculateBounds();
-  ++version_;
-}
+void Mesh::MarkChanged() { RecalculateBounds(); }
 
 }  // namespace engine

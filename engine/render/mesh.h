@@ -80,12 +80,16 @@ class Mesh {
 
   // Call after editing the arrays: recomputes bounds and tells renderers to upload the mesh again.
   void MarkChanged();
+  // Never 0 and never repeated in the process, even by a mesh built where a freed one was: a version
+  // seen before means the same mesh with the same bounds.
   uint64_t version() const { return version_; }
+
+  Mesh();
 
  private:
   std::vector<BlendShape> blendShapes_;
   Bounds bounds_;
-  uint64_t version_ = 1;
+  uint64_t version_;
 };
 
 using MeshPtr = std::shared_ptr<Mesh>;

@@ -49,6 +49,10 @@ class MeshRenderer : public Component {
   bool visible_ = false;
   Matrix4 world_{1};
   Bounds worldBounds_;
+  // world_ and worldBounds_ hold for these stamps (they keep counting while the renderer is disabled).
+  bool poseValid_ = false;
+  uint64_t poseTransformVersion_ = 0;
+  uint64_t poseMeshVersion_ = 0;  // 0: no mesh
 };
 
 // Outlines every MeshRenderer on its object and below it: a band of `color` around the silhouette,

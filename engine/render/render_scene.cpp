@@ -12,14 +12,13 @@ namespace engine {
 
 namespace {
 struct World {
-  Engine* engine;
+  uint64_t engineId;
   std::unique_ptr<RenderScene> scene;
 };
-// Kept for the process: components of a dead Engine have left their lists in its destructor, and an
-// Engine made where a dead one was takes the entry over (Of registers the system again).
+// Never destroyed: an Engine that outlives static destruction still removes its scene from it.
 std::vector<World>& Worlds() {
-  static std::vector<World> worlds;
-  return worlds;
+  static auto* worlds = new std::vector<World>();
+  return *worlds;
 }
 }  // namespace
 
@@ -29,13 +28,8 @@ RenderScene::RenderScene(Engine& engine) : engine_(&engine) {
 }
 
 RenderScene& RenderScene::Of(Engine& engine) {
-  for (World& w : Worlds()) {
-    if (w.engine == &engine) {
-      engine.AddSystem(w.scene.get());
-      return *w.scene;
-    }
-  }
-  Worlds().push_back({&engine, std::make_unique<RenderScene>(engine)});
+  if (RenderScene* s = Find(engine)) return *s;
+  Worlds().push_back({engine.id(), std::make_unique<RenderScene>(engine)});
   RenderScene& s = *Worlds().back().scene;
   engine.AddSystem(&s);
   return s;
@@ -43,8 +37,22 @@ RenderScene& RenderScene::Of(Engine& engine) {
 
 RenderScene* RenderScene::Find(const Engine& engine) {
   for (World& w : Worlds())
-    if (w.engine == &engine) return w.scene.get();
+    if (w.engineId == engine.id()) return w.scene.get();
   return nullptr;
+}
+
+// Every renderer, outline, light and particle system left its list in its OnDisable by now.
+void RenderScene::OnEngineDestroyed(Engine& engine) {
+  engine.RemoveSystem(this);
+  std::unique_ptr<RenderScene> self;
+  auto& worlds = Worlds();
+  for (auto it = worlds.begin(); it != worlds.end(); ++it)
+    if (it->scene.get() == this) {
+      self = std::move(it->scene);
+      worlds.erase(it);
+      break;
+    }
+  // `self` frees this scene on the way out; nothing after this line may touch it.
 }
 
 template <class T>
@@ -58,19 +66,28 @@ Light* RenderScene::mainLight() const {
   return nullptr;
 }
 
+// Most of the yard stands still, so a renderer's world pose and bounds are kept until its transform
+// chain or its mesh shows a new stamp (both stamps only grow and never repeat); only the frustum test
+// runs for every renderer in every frame. It stays here rather than in isVisible(): asked later, the
+// answer would come from poses moved since the frame ended.
 void RenderScene::UpdateVisibility(const Camera* camera) {
   const bool sameEngine = camera && camera->gameObject()->engine() == engine_;
   Frustum f{};
   if (sameEngine) f = Frustum::FromCamera(*camera);
   for (MeshRenderer* r : renderers_) {
-    r->world_ = r->transform().localToWorldMatrix();
-    if (!r->mesh) {
-      r->worldBounds_ = {Vector3(r->world_[3]), Vector3(0)};
-      r->visible_ = false;
-      continue;
+    const uint64_t transformVersion = r->transform().version();
+    const uint64_t meshVersion = r->mesh ? r->mesh->version() : 0;
+    const bool kept = r->poseValid_ && r->poseTransformVersion_ == transformVersion &&
+                      r->poseMeshVersion_ == meshVersion;
+    if (!kept) {
+      r->world_ = r->transform().localToWorldMatrix();
+      r->worldBounds_ =
+          r->mesh ? r->mesh->bounds().Transformed(r->world_) : Bounds{Vector3(r->world_[3]), Vector3(0)};
+      r->poseValid_ = true;
+      r->poseTransformVersion_ = transformVersion;
+      r->poseMeshVersion_ = meshVersion;
     }
-    r->worldBounds_ = r->mesh->bounds().Transformed(r->world_);
-    r->visible_ = sameEngine && f.Intersects(r->worldBounds_);
+    r->visible_ = sameEngine && r->mesh && f.Intersects(r->worldBounds_);
   }
 }
 

@@ -50,6 +50,7 @@ class RenderScene final : public System {
 
   void OnAfterLateUpdate() override;
   void OnEndOfFrame() override;
+  void OnEngineDestroyed(Engine& engine) override;
 
   explicit RenderScene(Engine& engine);
 

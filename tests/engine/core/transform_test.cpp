@@ -255,6 +255,95 @@ TEST_F(TransformTest, VersionChangesWhenTheObjectOrAnAncestorMoves) {
   EXPECT_NE(c->transform().version(), v1);
 }
 
+// root > mid > leaf > below, with aside a sibling of mid and outside another root. Each case changes one
+// of them; the leaf's version must change exactly when the leaf or one of its ancestors changed.
+struct Chain {
+  Transform *root, *mid, *leaf, *below, *aside, *outside;
+};
+struct VersionCase {
+  const char* name;
+  void (*change)(const Chain&);
+  bool leafChanges;
+};
+void PrintTo(const VersionCase& c, std::ostream* os) { *os << c.name; }
+
+class VersionTest : public EngineTest, public testing::WithParamInterface<VersionCase> {};
+
+TEST_P(VersionTest, LeafVersionAndMatrixFollowItsOwnChainOnly) {
+  const VersionCase& c = GetParam();
+  GameObject* outside = Make("outside");
+  GameObject* root = Make("root");
+  GameObject* mid = Make("mid", &root->transform());
+  GameObject* aside = Make("aside", &root->transform());
+  GameObject* leaf = Make("leaf", &mid->transform());
+  GameObject* below = Make("below", &leaf->transform());
+  GameObject* extra = Make("extra", &leaf->transform());
+  // Every transform has moved once, outside first and mid last, so their stamps differ.
+  for (GameObject* g : {outside, aside, root, leaf, below, extra, mid})
+    g->transform().SetLocalPosition({1, 0, 0});
+  const Chain chain{&root->transform(),  &mid->transform(),   &leaf->transform(),
+                    &below->transform(), &aside->transform(), &outside->transform()};
+  const uint64_t leafBefore = leaf->transform().version();
+  const uint64_t extraBefore = extra->transform().version();
+  const engine::Matrix4 leafMatrixBefore = leaf->transform().localToWorldMatrix();
+  extra->transform().localToWorldMatrix();
+  c.change(chain);
+  EXPECT_EQ(leaf->transform().version() != leafBefore, c.leafChanges);
+  if (c.leafChanges) {
+    EXPECT_GT(leaf->transform().version(), leafBefore) << "versions only grow";
+    EXPECT_NE(extra->transform().version(), extraBefore) << "the leaf's other child moved with it";
+  } else {
+    EXPECT_EQ(leaf->transform().localToWorldMatrix(), leafMatrixBefore);
+  }
+  // The matrices, asked for before the change, follow it; position() walks the chain on its own.
+  for (GameObject* g : {leaf, extra, mid, root})
+    EXPECT_THAT(Vector3(g->transform().localToWorldMatrix() * engine::Vector4(0, 0, 0, 1)),
+                Near(g->transform().position()))
+        << g->name();
+  EXPECT_THAT(Vector3(extra->transform().localToWorldMatrix() * engine::Vector4(0, 0, 1, 0)),
+              Near(extra->transform().TransformDirection({0, 0, 1}) * extra->transform().lossyScale().z));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, VersionTest,
+    testing::Values(
+        VersionCase{"RootMoved", [](const Chain& c) { c.root->SetLocalPosition({5, 0, 0}); }, true},
+        VersionCase{"RootTurned", [](const Chain& c) { c.root->SetLocalEulerAngles({0, 30, 0}); }, true},
+        VersionCase{"MidScaled", [](const Chain& c) { c.mid->SetLocalScale({2, 1, 1}); }, true},
+        VersionCase{"LeafPlaced", [](const Chain& c) { c.leaf->SetPosition({0, 3, 0}); }, true},
+        VersionCase{"MidReparented", [](const Chain& c) { c.mid->SetParent(c.aside, false); }, true},
+        VersionCase{"RootReparented", [](const Chain& c) { c.root->SetParent(c.outside); }, true},
+        VersionCase{"SiblingMoved", [](const Chain& c) { c.aside->SetLocalPosition({9, 9, 9}); }, false},
+        VersionCase{"ChildMoved", [](const Chain& c) { c.below->SetLocalPosition({9, 9, 9}); }, false},
+        VersionCase{"ChildReparented", [](const Chain& c) { c.below->SetParent(c.outside); }, false},
+        VersionCase{"OtherRootMoved", [](const Chain& c) { c.outside->SetLocalPosition({9, 9, 9}); }, false}),
+    [](const testing::TestParamInfo<VersionCase>& i) { return std::string(i.param.name); });
+
+TEST_F(TransformTest, LocalToWorldMatrixComposesTranslateRotateScaleUpTheChain) {
+  struct Pose {
+    Vector3 position, euler, scale;
+  };
+  const Pose poses[] = {{{3, -1, 2}, {10, 40, -25}, {2, 0.5f, 1.5f}},
+                        {{0, 4, -3}, {-60, 15, 80}, {1, 3, 0.25f}},
+                        {{-2, 0.5f, 7}, {5, -120, 30}, {-1, 2, 2}}};
+  GameObject* parent = nullptr;
+  engine::Matrix4 expected(1);
+  for (const Pose& p : poses) {
+    GameObject* go = Make("link", parent ? &parent->transform() : nullptr);
+    go->transform().SetLocalPosition(p.position);
+    go->transform().SetLocalEulerAngles(p.euler);
+    go->transform().SetLocalScale(p.scale);
+    expected = expected * glm::translate(engine::Matrix4(1), p.position) *
+               glm::mat4_cast(go->transform().localRotation()) * glm::scale(engine::Matrix4(1), p.scale);
+    const engine::Matrix4 m = go->transform().localToWorldMatrix();
+    for (int col = 0; col < 4; ++col)
+      for (int row = 0; row < 4; ++row)
+        EXPECT_NEAR(m[col][row], expected[col][row], 1e-4f) << col << "," << row;
+    EXPECT_THAT(Vector3(m * engine::Vector4(1, 2, 3, 1)), Near(go->transform().TransformPoint({1, 2, 3})));
+    parent = go;
+  }
+}
+
 TEST_F(TransformTest, TransformRefEmptiesWithItsObject) {
   GameObject* go = Make("go");
   engine::TransformRef ref(&go->transform());

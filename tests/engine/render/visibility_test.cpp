@@ -139,6 +139,115 @@ TEST_F(Visibility, OnlyEnabledRenderersOfThisEngineWithAMainCameraAreVisible) {
   EXPECT_FALSE(a->isVisible());
 }
 
+// World poses and bounds are kept between frames while nothing under them changes; each case changes
+// one thing about a renderer that stood still, in view or out of it, for a few frames, and the next
+// frame end must show the change as if nothing had been kept.
+struct Held {
+  MeshRenderer* r;
+  Transform* parent;       // r's
+  Transform* grandparent;  // parent's
+  Transform* spare;        // an object far to the right
+};
+struct StaleCase {
+  const char* name;
+  bool visibleBefore;
+  void (*change)(const Held&);
+  bool visibleAfter;
+  Vector3 centerAfter;
+  Vector3 extentsAfter;
+};
+void PrintTo(const StaleCase& c, std::ostream* os) { *os << c.name; }
+
+class KeptPose : public Visibility, public ::testing::WithParamInterface<StaleCase> {};
+
+TEST_P(KeptPose, IsRecomputedInTheFrameAfterAChange) {
+  const StaleCase& c = GetParam();
+  GameObject* spare = engine.CreateGameObject("Spare");
+  spare->transform().SetPosition({40, 0, 10});
+  GameObject* grandparent = engine.CreateGameObject("Grandparent");
+  GameObject* parent = engine.CreateGameObject("Parent");
+  parent->transform().SetParent(&grandparent->transform());
+  MeshRenderer* r = AddBox({0, 0, 0});
+  r->transform().SetParent(&parent->transform());
+  r->transform().SetLocalPosition({0, 0, 10});
+  grandparent->transform().SetPosition({c.visibleBefore ? 0.f : 30.f, 0, 0});
+  for (int i = 0; i < 3; ++i) Frame();
+  ASSERT_EQ(r->isVisible(), c.visibleBefore);
+
+  c.change({r, &parent->transform(), &grandparent->transform(), &spare->transform()});
+  EXPECT_EQ(r->isVisible(), c.visibleBefore) << "the answer holds until the frame ends";
+  Frame();
+  EXPECT_EQ(r->isVisible(), c.visibleAfter);
+  EXPECT_NEAR(Distance(r->worldBounds().center, c.centerAfter), 0, 1e-4f);
+  EXPECT_NEAR(Distance(r->worldBounds().extents, c.extentsAfter), 0, 1e-4f);
+  const Vector3 origin(r->localToWorld() * Vector4(0, 0, 0, 1));
+  EXPECT_NEAR(Distance(origin, r->transform().position()), 0, 1e-4f) << "the kept matrix is the drawn one";
+  Frame();
+  EXPECT_EQ(r->isVisible(), c.visibleAfter) << "and stays so while nothing changes";
+}
+
+constexpr Vector3 kUnitHalf{0.5f, 0.5f, 0.5f};
+INSTANTIATE_TEST_SUITE_P(
+    Changes, KeptPose,
+    ::testing::Values(
+        StaleCase{"GrandparentMovesItIntoView", false,
+                  [](const Held& h) { h.grandparent->SetPosition({0, 0, 0}); }, true, {0, 0, 10}, kUnitHalf},
+        StaleCase{"GrandparentTurnsItBehindTheCamera", true,
+                  [](const Held& h) { h.grandparent->SetEulerAngles({0, 180, 0}); }, false, {0, 0, -10},
+                  kUnitHalf},
+        StaleCase{"ParentShrinksIt", true, [](const Held& h) { h.parent->SetLocalScale(kUnitHalf); }, true,
+                  {0, 0, 5}, {0.25f, 0.25f, 0.25f}},
+        StaleCase{"ReparentedOutOfView", true,
+                  [](const Held& h) { h.r->transform().SetParent(h.spare, false); }, false, {40, 0, 20},
+                  kUnitHalf},
+        StaleCase{"MeshSwappedForOneReachingIntoView", false,
+                  [](const Held& h) { h.r->mesh = MeshBuilder::Box({60, 1, 1}); }, true, {30, 0, 10},
+                  {30, 0.5f, 0.5f}},
+        StaleCase{"MeshSwappedWhereTheOldOneWas", true,
+                  [](const Held& h) {
+                    h.r->mesh.reset();  // the new mesh may well be built in the freed memory
+                    h.r->mesh = MeshBuilder::Box({3, 3, 3});
+                  },
+                  true, {0, 0, 10}, {1.5f, 1.5f, 1.5f}},
+        StaleCase{"MeshEditedInPlace", true,
+                  [](const Held& h) {
+                    for (Vector3& p : h.r->mesh->positions) p += Vector3(30, 0, 0);
+                    h.r->mesh->MarkChanged();
+                  },
+                  false, {30, 0, 10}, kUnitHalf},
+        StaleCase{"MeshRemoved", true, [](const Held& h) { h.r->mesh.reset(); }, false, {0, 0, 10},
+                  {0, 0, 0}},
+        StaleCase{"MovedWhileDisabledThenEnabled", false,
+                  [](const Held& h) {
+                    h.r->SetEnabled(false);
+                    h.grandparent->SetPosition({0, 0, 0});
+                    h.r->SetEnabled(true);
+                  },
+                  true, {0, 0, 10}, kUnitHalf},
+        StaleCase{"ParentDeactivatedMovedAndReactivated", false,
+                  [](const Held& h) {
+                    h.parent->gameObject()->SetActive(false);
+                    h.parent->SetLocalPosition({-30, 0, 0});
+                    h.parent->gameObject()->SetActive(true);
+                  },
+                  true, {0, 0, 10}, kUnitHalf}),
+    [](const ::testing::TestParamInfo<StaleCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Visibility, ARendererThatStandsStillIsTestedAgainstTheCameraOfEachFrame) {
+  MeshRenderer* r = AddBox({0, 0, 10});
+  Frame();
+  ASSERT_TRUE(r->isVisible());
+  camera->transform().SetEulerAngles({0, 90, 0});
+  Frame();
+  EXPECT_FALSE(r->isVisible());
+  camera->transform().SetEulerAngles({0, 0, 0});
+  Frame();
+  EXPECT_TRUE(r->isVisible());
+  camera->SetEnabled(false);
+  Frame();
+  EXPECT_FALSE(r->isVisible());
+}
+
 TEST_F(Visibility, ASteadyFrameOfRenderersAndEffectsAllocatesNothing) {
   for (int i = 0; i < 200; ++i) AddBox({static_cast<float>(i % 20) - 10, 0, static_cast<float>(i / 20) * 3 + 5});
   GameObject* fx = engine.CreateGameObject("Sparks");
