@@ -74,7 +74,12 @@ YardChainSettings LoadChain(const engine::JsonNode& n) {
   s.startBundles = Prices(n, "startBundles");
   if (s.startBundles.empty()) n.Fail("startBundles", "expected at least one bundle");
   std::set<std::string> names;
-  bool press = false;
+  bool press = false, playerBoard = false, tapBoard = false;
+  // These kinds keep their level under one fixed save key: a second one would share the first's level.
+  auto once = [](const engine::JsonNode& e, bool& seen, const char* what) {
+    if (seen) e.Fail("kind", std::string("the yard has one ") + what);
+    seen = true;
+  };
   for (const engine::JsonNode& e : n.Array("machines")) {
     YardChainEntry m;
     m.name = e.String("name");
@@ -94,10 +99,9 @@ YardChainSettings LoadChain(const engine::JsonNode& n) {
       m.levelCosts = Prices(e, "levelCosts");
       RequireCount(e, "levelCosts", m.levelCosts, m.spots.size(), "one price per spot");
     }
-    if (m.kind == YardMachineKind::kPress) {
-      if (press) e.Fail("kind", "the yard has one press");
-      press = true;
-    }
+    if (m.kind == YardMachineKind::kPress) once(e, press, "press");
+    if (m.kind == YardMachineKind::kPlayerBoard) once(e, playerBoard, "player upgrade board");
+    if (m.kind == YardMachineKind::kTapBoard) once(e, tapBoard, "tap-to-upgrade board");
     s.machines.push_back(std::move(m));
   }
   if (s.machines.empty()) n.Fail("machines", "expected at least one machine");

@@ -18,7 +18,9 @@
 #include "content/yard.h"
 #include "content/yard_settings.h"
 #include "engine/data/data_assets.h"
+#include "engine/navigation/nav_sources.h"
 #include "engine/navigation/navigation.h"
+#include "engine/physics/collider.h"
 #include "game/characters/character_stats_changer.h"
 #include "game/characters/player.h"
 #include "game/items/create/loot_spawner.h"
@@ -123,7 +125,7 @@ class YardChain : public ::testing::Test {
 TEST_F(YardChain, MachinesPricesAndLinksAreTheChainFile) {
   ASSERT_NO_FATAL_FAILURE(Load());
   const content::YardChainSettings& chain = content::YardChain();
-  ASSERT_GE(chain.machines.size(), 5u) << "a chain long enough for a quarter of an hour";
+  ASSERT_GE(chain.machines.size(), 8u) << "a chain long enough for a quarter of an hour";
 
   std::vector<Machine*> machines;
   int previousCost = 0;
@@ -195,6 +197,10 @@ TEST_F(YardChain, ComponentsCarryTheTuningOfTheYardFiles) {
     EXPECT_FLOAT_EQ(s->_spawnCooldown, loot.spawnCooldown) << s->gameObject()->name();
     EXPECT_FLOAT_EQ(s->_spawnDetailChance, loot.bonusPartChance);
   }
+  size_t piles = 0;
+  for (const content::YardChainEntry& m : content::YardChain().machines)
+    if (m.kind == content::YardMachineKind::kPartsYard) piles += m.spots.size();
+  EXPECT_EQ(All<ResourceCreator>().size(), piles) << "one refilling pile per spot of every parts yard";
   for (ResourceCreator* r : All<ResourceCreator>()) EXPECT_FLOAT_EQ(r->_createCoolDown, loot.pileRefill);
   for (MachineUpgrader* board : All<MachineUpgrader>())
     EXPECT_FALSE(board->_cost.empty()) << "a tap board sells at least one level";
@@ -219,6 +225,9 @@ TEST_F(YardChain, EveryPlaceToStandOnIsReachableBeforeAndAfterBuilding) {
     SCOPED_TRACE(m.name);
     for (const engine::Vector3& p : m.spots) EXPECT_TRUE(Reachable(p, 1.2f)) << "spot";
   }
+  // Stricter than play needs (a zone is paid into before the machines after it stand), but it
+  // catches a zone laid where another machine is built.
+  for (const content::YardChainEntry& m : chain->machines) EXPECT_TRUE(Reachable(m.zone, 0.5f)) << m.name << ": zone";
   std::vector<engine::Vector3> places;
   for (auto* a : All<Core::CollectableItems::Items::Takers::TakeItemArea>()) places.push_back(a->transform().position());
   for (auto* z : All<OpenPopupZone>()) places.push_back(z->transform().position());
@@ -261,6 +270,65 @@ TEST_F(YardChain, ThePlaceKeptForTheParkingLotIsFencedWithAGateThatOpensForTheWo
   EXPECT_FALSE(OnMesh(gateAt + engine::Vector3{-3.f, 0, 0})) << "the fence itself is not walkable";
 }
 
+TEST_F(YardChain, PurchaseZonesKeepClearOfEachOtherOfLootAndOfTheReservedLot) {
+  ASSERT_NO_FATAL_FAILURE(Load());
+  const content::YardChainSettings& chain = content::YardChain();
+  struct Rect {
+    float minX, maxX, minZ, maxZ;
+    bool Overlaps(const Rect& o) const { return minX < o.maxX && o.minX < maxX && minZ < o.maxZ && o.minZ < maxZ; }
+    bool Contains(const engine::Vector3& p) const { return p.x > minX && p.x < maxX && p.z > minZ && p.z < maxZ; }
+  };
+  auto footprint = [](const engine::Transform& t, const engine::Vector3& size, float grow) {
+    const engine::Vector3 c = t.position();
+    return Rect{c.x - size.x * 0.5f - grow, c.x + size.x * 0.5f + grow, c.z - size.z * 0.5f - grow, c.z + size.z * 0.5f + grow};
+  };
+
+  // The lot is what its fence encloses.
+  engine::GameObject* lotGo = host.engine().Find(names::kReservedLot);
+  ASSERT_NE(lotGo, nullptr);
+  std::vector<engine::NavObstacle*> fence;
+  lotGo->GetComponentsInChildren(fence, true);
+  ASSERT_GE(fence.size(), 3u) << "a side and the front on both sides of the gate";
+  Rect lot{1e9f, -1e9f, 1e9f, -1e9f};
+  for (engine::NavObstacle* f : fence) {
+    const Rect r = footprint(f->transform(), f->size(), 0);
+    lot = {std::min(lot.minX, r.minX), std::max(lot.maxX, r.maxX), std::min(lot.minZ, r.minZ), std::max(lot.maxZ, r.maxZ)};
+  }
+
+  struct Zone {
+    std::string name;
+    Rect rect;
+  };
+  std::vector<Zone> zones;
+  for (const content::YardChainEntry& m : chain.machines) {
+    engine::GameObject* go = host.engine().Find(names::kBuyZonePrefix + m.name);
+    if (!go) {  // hidden until opened; looked up through its machine
+      for (MachineActivator* a : All<MachineActivator>())
+        if (a->_machine && a->_machine->gameObject()->name() == m.name) go = a->gameObject();
+    }
+    ASSERT_NE(go, nullptr) << m.name;
+    auto* box = go->GetComponent<engine::BoxCollider>();
+    ASSERT_NE(box, nullptr) << m.name;
+    zones.push_back({m.name, footprint(go->transform(), box->size(), 0)});
+  }
+
+  // Loot lies on a spot's patch and a car is longer than a metre: a zone keeps that far off.
+  std::vector<engine::Vector3> loot(content::YardLoot().freeSpots);
+  for (const content::YardChainEntry& m : chain.machines) loot.insert(loot.end(), m.spots.begin(), m.spots.end());
+  for (size_t i = 0; i < zones.size(); ++i) {
+    SCOPED_TRACE(zones[i].name);
+    EXPECT_FALSE(zones[i].rect.Overlaps(lot)) << "the zone lies in the reserved lot";
+    for (size_t j = i + 1; j < zones.size(); ++j) EXPECT_FALSE(zones[i].rect.Overlaps(zones[j].rect)) << "overlaps " << zones[j].name;
+    const Rect clear{zones[i].rect.minX - 1, zones[i].rect.maxX + 1, zones[i].rect.minZ - 1, zones[i].rect.maxZ + 1};
+    for (const engine::Vector3& p : loot) EXPECT_FALSE(clear.Contains(p)) << "a loot spot at (" << p.x << ", " << p.z << ")";
+  }
+  for (const content::YardChainEntry& m : chain.machines) {
+    SCOPED_TRACE(m.name);
+    EXPECT_FALSE(lot.Contains(m.site)) << "built in the reserved lot";
+    for (const engine::Vector3& p : m.spots) EXPECT_FALSE(lot.Contains(p)) << "a spot at (" << p.x << ", " << p.z << ") in the reserved lot";
+  }
+}
+
 // --- bad files ---------------------------------------------------------------------------------------
 
 class YardFiles : public ::testing::Test {
@@ -295,6 +363,10 @@ TEST_F(YardFiles, ABadYardFileStopsStartUpNamingFileAndField) {
       {"Yard/Chain.json", R"("kind": "scrapLot")", R"("kind": "scrapYard")", R"(field "machines[1].kind": expected one of)"},
       {"Yard/Chain.json", R"("name": "ScrapLot2")", R"("name": "Press")", R"(field "machines[1].name": "Press" is used twice)"},
       {"Yard/Chain.json", R"("cost": 50)", R"("cost": 0)", R"(field "machines[0].cost": expected a number from 1)"},
+      // Boards keep their level under one save key: a second one would share it.
+      {"Yard/Chain.json", R"({ "name": "PlayerUpgradeBoard")",
+       R"({ "name": "Board0", "kind": "playerBoard", "cost": 1, "zone": [0, 0, 0], "site": [0, 0, 0] }, { "name": "PlayerUpgradeBoard")",
+       R"(field "machines[3].kind": the yard has one player upgrade board)"},
       {"Yard/Chain.json", R"("kind": "press")", R"("kind": "scrapLot", "spots": [[1, 0, 1]])", R"(expected a machine of kind "press")"},
       {"Yard/Chain.json", R"("levelCosts": [300, 600, 1000])", R"("levelCosts": [300, 600])", R"(field "machines[4].levelCosts": expected 3 entries)"},
       {"Yard/Player.json", R"("upgradeCosts": [150, 350, 700])", R"("upgradeCosts": [150, 350])", R"(field "upgradeCosts": expected 3 entries)"},
