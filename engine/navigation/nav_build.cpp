@@ -4,9 +4,11 @@
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
+#include <RecastAlloc.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace engine::nav_detail {
@@ -56,7 +58,53 @@ bool Fail(NavBuildReport& report, const std::string& stage, const BakeContext& c
 int FloorCells(float metres, float cell) { return static_cast<int>(std::floor(metres / cell + 1e-3f)); }
 int CeilCells(float metres, float cell) { return static_cast<int>(std::ceil(metres / cell - 1e-3f)); }
 
+// Deep copy; nullptr when out of memory. Taken before any distance field exists, so there is none to copy.
+rcCompactHeightfield* CopyField(const rcCompactHeightfield& from) {
+  rcCompactHeightfield* to = rcAllocCompactHeightfield();
+  if (!to) return nullptr;
+  to->width = from.width;
+  to->height = from.height;
+  to->spanCount = from.spanCount;
+  to->walkableHeight = from.walkableHeight;
+  to->walkableClimb = from.walkableClimb;
+  to->borderSize = from.borderSize;
+  to->maxDistance = from.maxDistance;
+  to->maxRegions = from.maxRegions;
+  rcVcopy(to->bmin, from.bmin);
+  rcVcopy(to->bmax, from.bmax);
+  to->cs = from.cs;
+  to->ch = from.ch;
+  const size_t cells = static_cast<size_t>(from.width) * static_cast<size_t>(from.height);
+  const size_t spans = static_cast<size_t>(from.spanCount);
+  to->cells = static_cast<rcCompactCell*>(rcAlloc(sizeof(rcCompactCell) * std::max<size_t>(cells, 1), RC_ALLOC_PERM));
+  to->spans = static_cast<rcCompactSpan*>(rcAlloc(sizeof(rcCompactSpan) * std::max<size_t>(spans, 1), RC_ALLOC_PERM));
+  to->areas = static_cast<unsigned char*>(rcAlloc(std::max<size_t>(spans, 1), RC_ALLOC_PERM));
+  if (!to->cells || !to->spans || !to->areas) {
+    rcFreeCompactHeightfield(to);
+    return nullptr;
+  }
+  std::memcpy(to->cells, from.cells, sizeof(rcCompactCell) * cells);
+  std::memcpy(to->spans, from.spans, sizeof(rcCompactSpan) * spans);
+  std::memcpy(to->areas, from.areas, spans);
+  return to;
+}
+
 }  // namespace
+
+FloorCache::~FloorCache() { Clear(); }
+
+void FloorCache::Clear() {
+  if (field_) rcFreeCompactHeightfield(field_);
+  field_ = nullptr;
+  triangles_.clear();
+}
+
+// Only what the floor's voxels depend on: the triangles and the settings read before obstacles are cut.
+bool FloorCache::Matches(const std::vector<Vector3>& triangles, const NavBuildSettings& s) const {
+  const NavBuildSettings& c = settings_;
+  return field_ && c.cellSize == s.cellSize && c.cellHeight == s.cellHeight && c.agentHeight == s.agentHeight &&
+         c.agentMaxClimb == s.agentMaxClimb && c.agentMaxSlope == s.agentMaxSlope && triangles == triangles_;
+}
 
 std::vector<Vector2> ConvexHullXZ(const Vector3* points, int count) {
   std::vector<Vector2> p;
@@ -82,7 +130,7 @@ std::vector<Vector2> ConvexHullXZ(const Vector3* points, int count) {
 }
 
 bool BakeTileData(const BuildInput& input, const NavBuildSettings& s, unsigned char** data, int* size,
-                  NavBuildReport& report) {
+                  NavBuildReport& report, FloorCache* cache) {
   BakeContext ctx;
   *data = nullptr;
   *size = 0;
@@ -141,21 +189,33 @@ bool BakeTileData(const BuildInput& input, const NavBuildSettings& s, unsigned c
     return false;
   }
 
-  std::unique_ptr<rcHeightfield, HeightfieldDeleter> solid(rcAllocHeightfield());
-  if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
-    return Fail(report, "heightfield", ctx);
-  std::vector<unsigned char> areas(static_cast<size_t>(ntris), RC_NULL_AREA);
-  rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts, nverts, tris.data(), ntris, areas.data());
-  if (!rcRasterizeTriangles(&ctx, verts, nverts, tris.data(), areas.data(), ntris, *solid, cfg.walkableClimb))
-    return Fail(report, "rasterise", ctx);
-  rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
-  rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
-  rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
+  std::unique_ptr<rcCompactHeightfield, CompactDeleter> chf;
+  if (cache && cache->Matches(input.triangles, s)) chf.reset(CopyField(*cache->field_));
+  report.floorReused = chf != nullptr;
+  if (!chf) {
+    std::unique_ptr<rcHeightfield, HeightfieldDeleter> solid(rcAllocHeightfield());
+    if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+      return Fail(report, "heightfield", ctx);
+    std::vector<unsigned char> areas(static_cast<size_t>(ntris), RC_NULL_AREA);
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts, nverts, tris.data(), ntris, areas.data());
+    if (!rcRasterizeTriangles(&ctx, verts, nverts, tris.data(), areas.data(), ntris, *solid, cfg.walkableClimb))
+      return Fail(report, "rasterise", ctx);
+    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
+    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
+    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
 
-  std::unique_ptr<rcCompactHeightfield, CompactDeleter> chf(rcAllocCompactHeightfield());
-  if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf))
-    return Fail(report, "compact heightfield", ctx);
-  solid.reset();
+    chf.reset(rcAllocCompactHeightfield());
+    if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf))
+      return Fail(report, "compact heightfield", ctx);
+    if (cache) {
+      // Stored before the obstacles, which change from bake to bake, are cut into it.
+      cache->Clear();
+      if ((cache->field_ = CopyField(*chf))) {
+        cache->triangles_ = input.triangles;
+        cache->settings_ = s;
+      }
+    }
+  }
 
   // Obstacles are cut before erosion, so the radius is kept from them as from any other edge. The
   // footprint grows by just under half a cell so that every column the box overlaps goes, not only

@@ -11,6 +11,8 @@
 
 #include "engine/core/math.h"
 
+struct rcCompactHeightfield;
+
 namespace engine {
 
 // How the walkable area is split into regions before tracing: watershed gives the best-shaped
@@ -50,7 +52,8 @@ struct NavBuildReport {
   int gridDepth = 0;
   int polygons = 0;
   int vertices = 0;
-  double milliseconds = 0;  // wall time of the whole Build, gathering included
+  bool floorReused = false;  // the voxelised floor came from the previous bake (same floor, same settings)
+  double milliseconds = 0;   // wall time of the whole Build, gathering included
 };
 
 namespace nav_detail {
@@ -66,13 +69,38 @@ struct BuildInput {
   std::vector<ObstacleInput> obstacles;
 };
 
-// Convex hull of points projected on xz, counter-clockwise in (x, z) taken as a plane.
-std::vector<Vector2> ConvexHullXZ(const Vector3* points, int count);
+class FloorCache;
 
 // Runs the bake; on success *data (dtAlloc'ed, for dtNavMesh::init with DT_TILE_FREE_DATA) and *size
-// are set. On failure report.error says which stage failed and why.
+// are set. On failure report.error says which stage failed and why. With a cache, the floor is taken
+// from it when it matches and stored in it otherwise.
 bool BakeTileData(const BuildInput& input, const NavBuildSettings& settings, unsigned char** data, int* size,
-                  NavBuildReport& report);
+                  NavBuildReport& report, FloorCache* cache = nullptr);
+
+// The voxelised floor of the last bake, before any obstacle is cut. When only obstacles changed (a
+// machine placed or moved), the next bake starts from a copy of it instead of voxelising and filtering
+// the whole floor again; every later stage runs as before on the same field, so the mesh is the one a
+// bake from scratch gives. Holds about 13 bytes per floor column (5 MB for a 60 x 60 m yard).
+class FloorCache {
+ public:
+  FloorCache() = default;
+  ~FloorCache();
+  FloorCache(const FloorCache&) = delete;
+  FloorCache& operator=(const FloorCache&) = delete;
+  void Clear();
+
+ private:
+  friend bool BakeTileData(const BuildInput&, const NavBuildSettings&, unsigned char**, int*, NavBuildReport&,
+                           FloorCache*);
+  bool Matches(const std::vector<Vector3>& triangles, const NavBuildSettings& s) const;
+
+  std::vector<Vector3> triangles_;
+  NavBuildSettings settings_;
+  rcCompactHeightfield* field_ = nullptr;
+};
+
+// Convex hull of points projected on xz, counter-clockwise in (x, z) taken as a plane.
+std::vector<Vector2> ConvexHullXZ(const Vector3* points, int count);
 
 }  // namespace nav_detail
 }  // namespace engine

@@ -125,7 +125,7 @@ NavBuildReport NavigationSystem::Build(const NavBuildSettings& settings) {
 
   unsigned char* data = nullptr;
   int size = 0;
-  bool ok = nav_detail::BakeTileData(input, settings, &data, &size, report);
+  bool ok = nav_detail::BakeTileData(input, settings, &data, &size, report, &floorCache_);
   std::unique_ptr<dtNavMesh, MeshDeleter> mesh;
   std::unique_ptr<dtNavMeshQuery, QueryDeleter> query;
   if (ok) {

@@ -114,6 +114,7 @@ class NavigationSystem final : public System {
   std::unique_ptr<dtNavMeshQuery, QueryDeleter> query_;
   std::unique_ptr<dtQueryFilter> filter_;
   uint32_t meshVersion_ = 0;
+  nav_detail::FloorCache floorCache_;  // the last bake's floor, for rebakes that only move obstacles
   const Scene* builtFor_ = nullptr;    // active scene at the last Build; another one drops the mesh
   std::vector<NavMeshAgent*> agents_;  // enabled agents; each knows its index
   mutable std::vector<uint32_t> pathScratch_;  // polygon corridor of CalculatePath

@@ -64,9 +64,12 @@ GameObject* EventSystem::Raycast(Vector2 p) const {
     GameObject* top = nullptr;
     auto visit = [&top, p](GameObject* go, const ui_detail::WalkState& s) {
       if (!s.blocksRaycasts || s.alpha <= 0) return false;
+      // The rectangle test first: it is a few compares, while looking for a graphic casts every
+      // component, and most of the canvas is away from the pointer.
+      if (!s.frame.screen().Contains(p)) return true;
       for (const auto& c : go->components()) {
         auto* g = dynamic_cast<const Graphic*>(c.get());
-        if (g && g->raycastTarget && g->isActiveAndEnabled() && s.frame.screen().Contains(p)) {
+        if (g && g->raycastTarget && g->isActiveAndEnabled()) {
           top = go;  // later in the walk is drawn later, so the last one found is on top
           break;
         }

@@ -1,8 +1,11 @@
 // Baking the mesh: what the sources become (floor, cut-outs kept a radius away), which sources count,
 // slopes and steps, rebuilding, and what a scene load does to the mesh.
 #include <gtest/gtest.h>
+#include <recastnavigation/DetourAlloc.h>
 
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -258,6 +261,127 @@ TEST_F(NavTest, PlatformsAreReachedOnlyUpStepsWithinTheClimb) {
       EXPECT_NEAR(path.corners.back().y, c.height, 0.06f);
     }
   }
+}
+
+// --- Rebaking from the previous floor ----------------------------------------------------------------
+
+// A floor box and machine boxes, turned into bake input as Navigation::Build gathers it.
+struct Layout {
+  Vector3 groundSize{20, 1, 20};
+  std::vector<std::pair<Vector3, Vector3>> machines;  // centre, size
+};
+
+nav_detail::BuildInput InputFor(const Layout& l) {
+  Engine e;
+  nav_detail::BuildInput in;
+  GameObject* g = e.CreateGameObject("ground");
+  g->transform().SetPosition(Vector3(0, -0.5f, 0));
+  auto* w = g->AddComponent<NavWalkable>();
+  w->SetSize(l.groundSize);
+  w->AppendTriangles(in.triangles);
+  for (const auto& [centre, size] : l.machines) {
+    GameObject* m = e.CreateGameObject("machine");
+    m->transform().SetPosition(centre);
+    auto* o = m->AddComponent<NavObstacle>();
+    o->SetSize(size);
+    Vector3 c[8];
+    o->GetCorners(c);
+    nav_detail::ObstacleInput oi;
+    oi.footprint = nav_detail::ConvexHullXZ(c, 8);
+    oi.minY = centre.y - size.y / 2;
+    oi.maxY = centre.y + size.y / 2;
+    in.obstacles.push_back(oi);
+  }
+  return in;
+}
+
+std::vector<unsigned char> Bake(const nav_detail::BuildInput& in, const NavBuildSettings& s, NavBuildReport& report,
+                                nav_detail::FloorCache* cache) {
+  unsigned char* data = nullptr;
+  int size = 0;
+  if (!nav_detail::BakeTileData(in, s, &data, &size, report, cache)) return {};
+  std::vector<unsigned char> bytes(data, data + size);
+  dtFree(data);
+  return bytes;
+}
+
+struct RebakeCase {
+  const char* name;
+  Layout first, second;
+  NavBuildSettings firstSettings, secondSettings;
+  bool reused;
+};
+
+void PrintTo(const RebakeCase& c, std::ostream* os) { *os << c.name; }
+
+class Rebake : public ::testing::TestWithParam<RebakeCase> {};
+
+TEST_P(Rebake, GivesTheMeshOfABakeFromScratch) {
+  const RebakeCase& c = GetParam();
+  nav_detail::FloorCache cache;
+  NavBuildReport first;
+  ASSERT_FALSE(Bake(InputFor(c.first), c.firstSettings, first, &cache).empty()) << first.error;
+  EXPECT_FALSE(first.floorReused);
+
+  const nav_detail::BuildInput in = InputFor(c.second);
+  NavBuildReport rebake, scratch;
+  const std::vector<unsigned char> fromCache = Bake(in, c.secondSettings, rebake, &cache);
+  const std::vector<unsigned char> fresh = Bake(in, c.secondSettings, scratch, nullptr);
+  ASSERT_FALSE(fresh.empty()) << scratch.error;
+  EXPECT_EQ(rebake.floorReused, c.reused);
+  EXPECT_FALSE(scratch.floorReused);
+  EXPECT_EQ(rebake.polygons, scratch.polygons);
+  EXPECT_TRUE(fromCache == fresh) << "the tile data differ";
+
+  // The cache still holds an uncut floor: a third bake with no machine matches one from scratch too.
+  Layout bare = c.second;
+  bare.machines.clear();
+  NavBuildReport third, thirdScratch;
+  EXPECT_TRUE(Bake(InputFor(bare), c.secondSettings, third, &cache) ==
+              Bake(InputFor(bare), c.secondSettings, thirdScratch, nullptr));
+  EXPECT_TRUE(third.floorReused);
+}
+
+NavBuildSettings With(void (*edit)(NavBuildSettings&)) {
+  NavBuildSettings s;
+  edit(s);
+  return s;
+}
+
+const Layout kBare{};
+const Layout kOneMachine{{20, 1, 20}, {{{0, 1, 0}, {4, 2, 4}}}};
+const Layout kMovedMachine{{20, 1, 20}, {{{5, 1, -3}, {4, 2, 4}}}};
+const Layout kTwoMachines{{20, 1, 20}, {{{0, 1, 0}, {4, 2, 4}}, {{-6, 1, 6}, {2, 2, 3}}}};
+const Layout kWiderGround{{24, 1, 20}, {{{0, 1, 0}, {4, 2, 4}}}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Rebake,
+    ::testing::Values(
+        RebakeCase{"MachineBought", kBare, kOneMachine, {}, {}, true},
+        RebakeCase{"SecondMachineBought", kOneMachine, kTwoMachines, {}, {}, true},
+        RebakeCase{"MachineMoved", kOneMachine, kMovedMachine, {}, {}, true},
+        RebakeCase{"WiderAgent", kOneMachine, kOneMachine, {}, With([](NavBuildSettings& s) { s.agentRadius = 0.8f; }),
+                   true},
+        RebakeCase{"OtherPartition", kOneMachine, kTwoMachines, {},
+                   With([](NavBuildSettings& s) { s.partition = NavPartition::kMonotone; }), true},
+        RebakeCase{"GroundChanged", kOneMachine, kWiderGround, {}, {}, false},
+        RebakeCase{"CoarserCells", kOneMachine, kOneMachine, {}, With([](NavBuildSettings& s) { s.cellSize = 0.2f; }),
+                   false},
+        RebakeCase{"TallerAgent", kOneMachine, kOneMachine, {}, With([](NavBuildSettings& s) { s.agentHeight = 2.5f; }),
+                   false},
+        RebakeCase{"LowerClimb", kOneMachine, kOneMachine, {}, With([](NavBuildSettings& s) { s.agentMaxClimb = 0.1f; }),
+                   false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NavTest, ARebuildAfterAPurchaseStartsFromTheLastFloor) {
+  Ground();
+  ASSERT_TRUE(Navigation::Build(engine).ok);
+  Obstacle(machineCenter, machineSize);
+  const NavBuildReport rebuilt = Navigation::Build(engine);
+  ASSERT_TRUE(rebuilt.ok);
+  EXPECT_TRUE(rebuilt.floorReused);
+  EXPECT_FALSE(OnMesh(Vector3(0, 0, 0)));
+  EXPECT_TRUE(OnMesh(Vector3(5, 0, 5)));
 }
 
 // --- Rebuilding and scenes --------------------------------------------------------------------------
