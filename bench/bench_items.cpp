@@ -4,12 +4,12 @@
 // allocs/op counts operator new calls inside the timed loop: the steady state must not allocate.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <new>
 #include <vector>
 
+#include "bench/support/alloc_count.h"
 #include "engine/core/engine.h"
 #include "game/items/item.h"
 #include "game/items/item_filter.h"
@@ -17,20 +17,9 @@
 #include "game/items/items_collection.h"
 
 namespace {
-std::atomic<long long> g_allocs{0};
+// Every allocation of the program counts; the benches read differences around their loops.
+const bool kCountEverything = (bench_support::counting = true);
 }
-
-void* operator new(std::size_t n) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-// The replacement pair is malloc/free; GCC cannot see that and warns about the mix.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -87,14 +76,14 @@ struct World {
 
 void Finish(benchmark::State& state, long long allocsBefore, int opsPerIteration) {
   const double ops = static_cast<double>(state.iterations()) * opsPerIteration;
-  state.counters["allocs/op"] = benchmark::Counter(static_cast<double>(g_allocs.load() - allocsBefore) / ops);
+  state.counters["allocs/op"] = benchmark::Counter(static_cast<double>(bench_support::allocations - allocsBefore) / ops);
   state.SetItemsProcessed(static_cast<int64_t>(ops));
 }
 
 // One full visit of an item: reserve its place at an end, arrive, leave. 3 operations.
 void BM_RegisterAddRemove(benchmark::State& state, bool toTail) {
   World w(static_cast<int>(state.range(0)));
-  const long long before = g_allocs.load();
+  const long long before = bench_support::allocations;
   for (auto _ : state) {
     w.collection->TryRegisterItem(w.probe, toTail);
     w.collection->TryAddItem(w.probe);
@@ -109,7 +98,7 @@ void BM_RegisterAddRemove_Head(benchmark::State& s) { BM_RegisterAddRemove(s, fa
 // Take from one end and put it back at the other, as a conveyor of collections does.
 void BM_TakeFromEndAndRequeue(benchmark::State& state, bool back) {
   World w(static_cast<int>(state.range(0)));
-  const long long before = g_allocs.load();
+  const long long before = bench_support::allocations;
   for (auto _ : state) {
     Item* item = w.collection->GetItem(*w.moneyFilter, back);
     w.collection->RemoveItem(item);
@@ -125,7 +114,7 @@ void BM_TakeFromEndAndRequeue_Back(benchmark::State& s) { BM_TakeFromEndAndReque
 void BM_RemoveAnywhereAndAppend(benchmark::State& state) {
   World w(static_cast<int>(state.range(0)));
   size_t k = 0;
-  const long long before = g_allocs.load();
+  const long long before = bench_support::allocations;
   for (auto _ : state) {
     Item* item = w.items[k];
     k = (k + 1) % w.items.size();
@@ -138,7 +127,7 @@ void BM_RemoveAnywhereAndAppend(benchmark::State& state) {
 
 void BM_GetItemFiltered(benchmark::State& state, bool back) {
   World w(static_cast<int>(state.range(0)));
-  const long long before = g_allocs.load();
+  const long long before = bench_support::allocations;
   for (auto _ : state) benchmark::DoNotOptimize(w.collection->GetItem(*w.moneyFilter, back));
   Finish(state, before, 1);
 }
@@ -147,7 +136,7 @@ void BM_GetItemFiltered_Back(benchmark::State& s) { BM_GetItemFiltered(s, true);
 
 void BM_GetItemUnfiltered(benchmark::State& state, bool back) {
   World w(static_cast<int>(state.range(0)));
-  const long long before = g_allocs.load();
+  const long long before = bench_support::allocations;
   for (auto _ : state) benchmark::DoNotOptimize(w.collection->GetItem(back));
   Finish(state, before, 1);
 }
@@ -157,7 +146,7 @@ void BM_GetItemUnfiltered_Back(benchmark::State& s) { BM_GetItemUnfiltered(s, tr
 // The only money item is at the tail: from the tail it is found at once, from the head after a full walk.
 void BM_GetItemFilteredOnlyMatchAtTail(benchmark::State& state, bool back) {
   World w(static_cast<int>(state.range(0)), true);
-  const long long before = g_allocs.load();
+  const long long before = bench_support::allocations;
   for (auto _ : state) benchmark::DoNotOptimize(w.collection->GetItem(*w.moneyFilter, back));
   Finish(state, before, 1);
 }

@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/alloc_count.h"
 #include "content/content.h"
 #include "content/items_content.h"
 #include "content/physics_content.h"
@@ -58,47 +59,6 @@
 #include "game/items/viewers/item_slot.h"
 #include "game/items/viewers/stack_item_collection_viewer.h"
 
-// --- Counting every heap allocation of this program --------------------------------------------------
-
-namespace {
-bool g_counting = false;
-long long g_allocs = 0;
-int g_traceLeft = 0;
-bool g_tracing = false;
-
-void Trace() {
-  // backtrace() may allocate the first time it runs; that allocation must not trace itself.
-  g_tracing = true;
-  void* frames[24];
-  const int n = backtrace(frames, 24);
-  std::fprintf(stderr, "--- allocation %lld in a steady frame\n", g_allocs);
-  backtrace_symbols_fd(frames, n, 2);
-  g_tracing = false;
-}
-
-void* Allocate(std::size_t n) {
-  if (g_counting && !g_tracing) {
-    ++g_allocs;
-    if (g_traceLeft > 0) {
-      --g_traceLeft;
-      Trace();
-    }
-  }
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-// The replacement pair is malloc/free; GCC cannot see that and warns about the mix.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) { return Allocate(n); }
-void* operator new[](std::size_t n) { return Allocate(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -324,15 +284,15 @@ void BM_ItemsFrame(benchmark::State& state) {
   engine::AddLogSink(&takes);
   PhaseClock phases;
   yard.engine->AddSystem(&phases);
-  if (const char* trace = std::getenv("SCRAPYARD_ALLOC_TRACE")) g_traceLeft = std::atoi(trace);
-  g_allocs = 0;
+  if (const char* trace = std::getenv("SCRAPYARD_ALLOC_TRACE")) bench_support::traceLeft = std::atoi(trace);
+  bench_support::allocations = 0;
   double inFlight = 0;
   double narrow = 0, triggerPairs = 0;
   const engine::PhysicsSystem& physics = engine::PhysicsSystem::Of(*yard.engine);
   for (auto _ : state) {
-    g_counting = true;
+    bench_support::counting = true;
     yard.engine->Tick(kFrame);
-    g_counting = false;
+    bench_support::counting = false;
     state.PauseTiming();
     inFlight += static_cast<double>(yard.InFlight());
     narrow += physics.stats().narrowPhaseChecks;
@@ -347,7 +307,7 @@ void BM_ItemsFrame(benchmark::State& state) {
   state.counters["physics_us"] = phases.physics * 1e6 / frames;
   state.counters["update_us"] = phases.update * 1e6 / frames;
   state.counters["late_us"] = phases.rest * 1e6 / frames;
-  state.counters["allocs/frame"] = static_cast<double>(g_allocs) / frames;
+  state.counters["allocs/frame"] = static_cast<double>(bench_support::allocations) / frames;
   state.counters["in_flight"] = inFlight / frames;
   state.counters["takes/frame"] = static_cast<double>(takes.takes) / frames;
   state.counters["givers"] = static_cast<double>(yard.Givers());
@@ -379,10 +339,10 @@ void BM_ItemCreation(benchmark::State& state) {
   e.EndBuild();
   e.Tick(kFrame);
   std::vector<Item*> made(kPileSize);
-  g_allocs = 0;
+  bench_support::allocations = 0;
   long long created = 0;
   for (auto _ : state) {
-    g_counting = true;
+    bench_support::counting = true;
     int n = 0;
     while (!pile->IsFool()) {
       Item* item = factory.CreateResourceItem({0, 0, 0});
@@ -392,10 +352,10 @@ void BM_ItemCreation(benchmark::State& state) {
     }
     for (int i = 0; i < n; ++i) made[static_cast<size_t>(i)]->Dispose();
     e.Tick(kFrame);
-    g_counting = false;
+    bench_support::counting = false;
     created += n;
   }
-  state.counters["allocs/item"] = static_cast<double>(g_allocs) / static_cast<double>(created);
+  state.counters["allocs/item"] = static_cast<double>(bench_support::allocations) / static_cast<double>(created);
   state.counters["items"] = static_cast<double>(created);
   state.SetItemsProcessed(created);
 }

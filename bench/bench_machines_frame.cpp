@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/alloc_count.h"
 #include "content/content.h"
 #include "content/items_content.h"
 #include "content/physics_content.h"
@@ -68,47 +69,6 @@
 #include "game/persistence/save_load_service_by_tovrin.h"
 #include "game/ui/popup.h"
 
-// --- Counting every heap allocation of this program --------------------------------------------------
-
-namespace {
-bool g_counting = false;
-long long g_allocs = 0;
-int g_traceLeft = 0;
-bool g_tracing = false;
-
-void Trace() {
-  // backtrace() may allocate the first time it runs; that allocation must not trace itself.
-  g_tracing = true;
-  void* frames[24];
-  const int n = backtrace(frames, 24);
-  std::fprintf(stderr, "--- allocation %lld in a steady frame\n", g_allocs);
-  backtrace_symbols_fd(frames, n, 2);
-  g_tracing = false;
-}
-
-void* Allocate(std::size_t n) {
-  if (g_counting && !g_tracing) {
-    ++g_allocs;
-    if (g_traceLeft > 0) {
-      --g_traceLeft;
-      Trace();
-    }
-  }
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-// The replacement pair is malloc/free; GCC cannot see that and warns about the mix.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) { return Allocate(n); }
-void* operator new[](std::size_t n) { return Allocate(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -428,25 +388,25 @@ void BM_MachinesFrame(benchmark::State& state) {
     paid.push_back(z.pile->ItemRegisteredEvent.Connect([&](Item*) { ++bundles; }));
   PhysicsClock physics;
   yard.engine->AddSystem(&physics);
-  if (const char* trace = std::getenv("SCRAPYARD_ALLOC_TRACE")) g_traceLeft = std::atoi(trace);
+  if (const char* trace = std::getenv("SCRAPYARD_ALLOC_TRACE")) bench_support::traceLeft = std::atoi(trace);
   std::vector<double> frameUs;
   frameUs.reserve(kMeasuredFrames);
-  g_allocs = 0;
+  bench_support::allocations = 0;
   using Clock = std::chrono::steady_clock;
   long long quietAllocs = 0, quietFrames = 0;
   double walked = 0;
   for (auto _ : state) {
-    const long long allocsBefore = g_allocs, madeBefore = yard.press.feeder->fed + bundles;
+    const long long allocsBefore = bench_support::allocations, madeBefore = yard.press.feeder->fed + bundles;
     const Vector3 from = yard.player->transform().position();
-    g_counting = true;
+    bench_support::counting = true;
     const auto start = Clock::now();
     yard.Frame();
     const auto end = Clock::now();
-    g_counting = false;
+    bench_support::counting = false;
     frameUs.push_back(std::chrono::duration<double, std::micro>(end - start).count());
     walked += engine::Magnitude(yard.player->transform().position() - from);
     if (yard.press.feeder->fed + bundles == madeBefore) {
-      quietAllocs += g_allocs - allocsBefore;
+      quietAllocs += bench_support::allocations - allocsBefore;
       ++quietFrames;
     }
   }
@@ -467,8 +427,8 @@ void BM_MachinesFrame(benchmark::State& state) {
   state.counters["p99_us"] = at(0.99);
   state.counters["max_us"] = sorted.back();
   state.counters["physics_us"] = physics.seconds * 1e6 / frames;
-  state.counters["allocs/frame"] = static_cast<double>(g_allocs) / frames;
-  state.counters["allocs/made"] = made > 0 ? static_cast<double>(g_allocs) / static_cast<double>(made) : 0.0;
+  state.counters["allocs/frame"] = static_cast<double>(bench_support::allocations) / frames;
+  state.counters["allocs/made"] = made > 0 ? static_cast<double>(bench_support::allocations) / static_cast<double>(made) : 0.0;
   state.counters["allocs/quiet"] =
       quietFrames > 0 ? static_cast<double>(quietAllocs) / static_cast<double>(quietFrames) : 0.0;
   state.counters["cars/s"] = static_cast<double>(cars) / seconds;
