@@ -31,14 +31,14 @@ using Internal::Infrastructure::Services::SaveLoad::ISaveLoadServiceByTovrin;
 using Internal::Infrastructure::Services::SaveLoad::SaveLoadServiceByTovrin;
 using Internal::Utils::Popup;
 
-struct RowSpec {
+struct RowSetup {
   std::string valueName;
   int maxValue = 3;
   std::vector<int> costs;
   std::vector<std::string> comments;
 };
 
-inline std::vector<RowSpec> DefaultRows() {
+inline std::vector<RowSetup> DefaultRows() {
   return {{"PlayerLevel", 3, {200, 500, 1234567}, {"Speed 1", "Speed 2", "Speed 3", "Top speed"}},
           {"PlayerCapacity", 2, {50, 80}, {"Bag 4", "Bag 6", "Bag 8"}}};
 }
@@ -84,9 +84,9 @@ class PlayerUpgradesWorld : public testing_support::GameTest {
   // The variables sit on the player; the panel sits on the popup's body, so the panel and the rows
   // wake only when the popup first shows it, as in the yard. With variablesLast the player is built
   // after the popup, so the variables' own Start comes after the panel's.
-  void Build(const std::vector<RowSpec>& specs = DefaultRows(), bool panelOnBody = true, bool variablesLast = false) {
+  void Build(const std::vector<RowSetup>& setups = DefaultRows(), bool panelOnBody = true, bool variablesLast = false) {
     world->BeginBuild();
-    if (!variablesLast) BuildVariables(specs);
+    if (!variablesLast) BuildVariables(setups);
     engine::GameObject* canvasGo = engine::CreateUIObject(*world, "Canvas");
     canvasGo->AddComponent<engine::Canvas>();
     engine::GameObject* popupGo = engine::CreateUIObject(*world, "PlayerUpgradePopup", &canvasGo->transform());
@@ -95,7 +95,7 @@ class PlayerUpgradesWorld : public testing_support::GameTest {
     body->GetComponent<engine::RectTransform>()->StretchToParent();
 
     rows.clear();
-    for (size_t i = 0; i < specs.size(); ++i) {
+    for (size_t i = 0; i < setups.size(); ++i) {
       engine::GameObject* rowGo = engine::CreateUIObject(*world, "Row" + std::to_string(i), &body->transform());
       rowGo->GetComponent<engine::RectTransform>()->PlaceAt(engine::Anchors::TopCenter, {800, 200},
                                                             {0, -100.f - 250.f * static_cast<float>(i)});
@@ -104,8 +104,8 @@ class PlayerUpgradesWorld : public testing_support::GameTest {
       engine::GameObject* commentGo = engine::CreateUIObject(*world, "Comment" + std::to_string(i), &rowGo->transform());
       auto* comment = commentGo->AddComponent<engine::Text>();
       auto* row = rowGo->AddComponent<PlayerStatUiControl>();
-      row->_costValues = specs[i].costs;
-      row->_commentByVariableLevel = specs[i].comments;
+      row->_costValues = setups[i].costs;
+      row->_commentByVariableLevel = setups[i].comments;
       row->_button = button;
       row->_commentTextField = comment;
       row->_bgImage = bg;
@@ -135,7 +135,7 @@ class PlayerUpgradesWorld : public testing_support::GameTest {
     panel->_moneyOpenButton = buyButton;
     panel->_costTextField = costText;
     panel->_moneyForAdsButton = adsButton;
-    if (variablesLast) BuildVariables(specs);
+    if (variablesLast) BuildVariables(setups);
     for (size_t i = 0; i < rows.size(); ++i) rows[i]->_variable = variables[i];
     world->EndBuild();
   }
@@ -183,10 +183,10 @@ class PlayerUpgradesWorld : public testing_support::GameTest {
   engine::Text* costText = nullptr;
 
  private:
-  void BuildVariables(const std::vector<RowSpec>& specs) {
+  void BuildVariables(const std::vector<RowSetup>& setups) {
     variables.clear();
     engine::GameObject* player = world->CreateGameObject("Player");
-    for (const RowSpec& s : specs) {
+    for (const RowSetup& s : setups) {
       auto* v = world->CreateGameObject(s.valueName, &player->transform())->AddComponent<SaveableVariable>();
       v->_valueName = s.valueName;
       v->_maxValue = s.maxValue;

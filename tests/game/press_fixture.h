@@ -46,7 +46,7 @@ using Internal::Infrastructure::Services::SaveLoad::ISaveLoadServiceByTovrin;
 using Internal::Infrastructure::Services::SaveLoad::SaveLoadServiceByTovrin;
 using Internal::Utils::TriggerObserver;
 
-struct LineSpec {
+struct LineSetup {
   int stages = 3;
   float workTime = 2.f;
   float travel = 0.f;  // seconds of each flight into a collection; 0 lands at once
@@ -100,25 +100,25 @@ class PressWorld : public CreateWorld {
     return c;
   }
 
-  Line MakeLine(const LineSpec& spec, const std::string& name = "Press") {
+  Line MakeLine(const LineSetup& setup, const std::string& name = "Press") {
     Line line;
     world->BeginBuild();
     line.root = world->CreateGameObject(name);
-    line.input = MakeSpot("Input", spec.inputSize, spec.travel, &line.root->transform(), {0, 0, 0});
-    for (int i = 0; i < spec.stages; ++i) {
+    line.input = MakeSpot("Input", setup.inputSize, setup.travel, &line.root->transform(), {0, 0, 0});
+    for (int i = 0; i < setup.stages; ++i) {
       const std::string n = std::to_string(i);
       engine::GameObject* go = world->CreateGameObject("Stage" + n, &line.root->transform());
       go->transform().SetLocalPosition({0, 0, 3.f * (i + 1)});
       auto* stage = go->AddComponent<ConveyorStage>();
-      stage->_inCollection = MakeSpot("Slot" + n, spec.slotSize, spec.travel, &go->transform(), {0, 0, 0});
-      stage->_outCollection = MakeSpot("Out" + n, spec.outSize, spec.travel, &go->transform(), {0, 0, 1.5f});
-      stage->_itemFilter = spec.filter;
-      stage->_workTime = spec.workTime;
+      stage->_inCollection = MakeSpot("Slot" + n, setup.slotSize, setup.travel, &go->transform(), {0, 0, 0});
+      stage->_outCollection = MakeSpot("Out" + n, setup.outSize, setup.travel, &go->transform(), {0, 0, 1.5f});
+      stage->_itemFilter = setup.filter;
+      stage->_workTime = setup.workTime;
       line.stages.push_back(stage);
       line.slots.push_back(stage->_inCollection.get());
       line.outs.push_back(stage->_outCollection.get());
     }
-    if (spec.destroyer && !line.outs.empty()) {
+    if (setup.destroyer && !line.outs.empty()) {
       line.destroyer = line.outs.back()->gameObject()->AddComponent<ItemsDestroyer>();
       line.destroyer->_itemsCollection = line.outs.back();
     }
