@@ -18,6 +18,7 @@
 #include "content/autoplay.h"
 #include "content/driver.h"
 #include "content/game_host.h"
+#include "engine/core/sample_stats.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
@@ -211,16 +212,6 @@ long PeakResidentKiB() {
   return -1;
 }
 
-double Percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
-}
-double Mean(const std::vector<double>& v) {
-  double s = 0;
-  for (double x : v) s += x;
-  return v.empty() ? 0 : s / static_cast<double>(v.size());
-}
 
 // The game in a window until it is closed (or the asked frames/seconds are over). Frames use the real
 // time that passed, as a player's do, except for a screenshot run, which steps exactly 1/60 s like a
@@ -329,8 +320,9 @@ int RunWindowed(const app::Options& o, const std::string& saveDir) {
                 window.drawableHeight(), static_cast<long long>(frames), wall, wall > 0 ? frames / wall : 0.0);
     std::printf("scrapyard: renderer CPU %.3f ms per frame (p99 %.3f; wall %.3f, p99 %.3f), game logic %.3f ms per "
                 "frame (p99 %.3f); %d draw calls, %d triangles in the last frame\n",
-                Mean(renderMs), Percentile(renderMs, 0.99), Mean(renderWallMs), Percentile(renderWallMs, 0.99),
-                Mean(logicMs), Percentile(logicMs, 0.99), renderer.stats().drawCalls, renderer.stats().triangles);
+                engine::Mean(renderMs), engine::Percentile(renderMs, 0.99), engine::Mean(renderWallMs),
+                engine::Percentile(renderWallMs, 0.99), engine::Mean(logicMs), engine::Percentile(logicMs, 0.99),
+                renderer.stats().drawCalls, renderer.stats().triangles);
     if (const long kib = PeakResidentKiB(); kib >= 0)
       std::printf("scrapyard: peak resident memory %.1f MiB\n", static_cast<double>(kib) / 1024.0);
   }

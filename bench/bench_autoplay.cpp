@@ -18,21 +18,11 @@
 
 #include "content/autoplay.h"
 #include "content/game_host.h"
+#include "engine/core/sample_stats.h"
 #include "engine/input/input.h"
 
 namespace {
 
-double Percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
-}
-
-double Mean(const std::vector<double>& v) {
-  double s = 0;
-  for (double x : v) s += x;
-  return v.empty() ? 0 : s / static_cast<double>(v.size());
-}
 
 void BM_AutoplayTenMinutes(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
@@ -87,12 +77,12 @@ void BM_AutoplayTenMinutes(benchmark::State& state) {
     host.Shutdown();
   }
   std::filesystem::remove_all(dir);
-  const double wallSeconds = Mean(frameMs) * static_cast<double>(frameMs.size()) / 1000.0;
-  state.counters["frame_mean_ms"] = Mean(frameMs);
-  state.counters["frame_p99_ms"] = Percentile(frameMs, 0.99);
-  state.counters["frame_max_ms"] = Percentile(frameMs, 1.0);
-  state.counters["bot_mean_ms"] = Mean(botMs);
-  state.counters["tick_p99_ms"] = Percentile(tickMs, 0.99);
+  const double wallSeconds = engine::Mean(frameMs) * static_cast<double>(frameMs.size()) / 1000.0;
+  state.counters["frame_mean_ms"] = engine::Mean(frameMs);
+  state.counters["frame_p99_ms"] = engine::Percentile(frameMs, 0.99);
+  state.counters["frame_max_ms"] = engine::Percentile(frameMs, 1.0);
+  state.counters["bot_mean_ms"] = engine::Mean(botMs);
+  state.counters["tick_p99_ms"] = engine::Percentile(tickMs, 0.99);
   state.counters["game_x_realtime"] = wallSeconds > 0 ? (kFrames / 60.0) / wallSeconds : 0;
   state.counters["pressed"] = pressed;
   state.counters["machines"] = static_cast<double>(bought);

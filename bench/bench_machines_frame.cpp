@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "bench/support/alloc_count.h"
+#include "engine/core/sample_stats.h"
 #include "content/content.h"
 #include "content/items_content.h"
 #include "content/physics_content.h"
@@ -416,16 +417,11 @@ void BM_MachinesFrame(benchmark::State& state) {
 
   const long long made = yard.press.feeder->fed - fedBefore + bundles;
   const double frames = static_cast<double>(frameUs.size());
-  double sum = 0;
-  for (double us : frameUs) sum += us;
-  std::vector<double> sorted = frameUs;
-  std::sort(sorted.begin(), sorted.end());
-  auto at = [&](double q) { return sorted[std::min(sorted.size() - 1, static_cast<size_t>(q * frames))]; };
   const double seconds = frames * kFrame;
-  state.counters["mean_us"] = sum / frames;
-  state.counters["p50_us"] = at(0.5);
-  state.counters["p99_us"] = at(0.99);
-  state.counters["max_us"] = sorted.back();
+  state.counters["mean_us"] = engine::Mean(frameUs);
+  state.counters["p50_us"] = engine::Percentile(frameUs, 0.5);
+  state.counters["p99_us"] = engine::Percentile(frameUs, 0.99);
+  state.counters["max_us"] = engine::Percentile(frameUs, 1.0);
   state.counters["physics_us"] = physics.seconds * 1e6 / frames;
   state.counters["allocs/frame"] = static_cast<double>(bench_support::allocations) / frames;
   state.counters["allocs/made"] = made > 0 ? static_cast<double>(bench_support::allocations) / static_cast<double>(made) : 0.0;

@@ -95,10 +95,7 @@ bool GameHost::Start(const HostConfig& config, std::string* error) {
   return true;
 }
 
-void GameHost::StepFrame() {
-  engine::Input::Instance().BeginFrame();
-  engine_->Tick(kFrameSeconds);
-}
+void GameHost::StepFrame() { StepFrame(nullptr); }
 
 void GameHost::StepFrame(const std::function<void()>& feedInput) {
   engine::Input::Instance().BeginFrame();
