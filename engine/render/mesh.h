@@ -51,6 +51,9 @@ class Mesh {
   std::vector<Vector3> normals;  // one per vertex, or empty (RecalculateNormals fills them)
   std::vector<Vector4> colors;   // optional, multiplied with the material colour
   std::vector<Vector2> uvs;      // optional, for a material's texture
+  // Optional second set: a layout where no two triangles share texels, for masks kept per object
+  // (paint). Empty, or one per vertex.
+  std::vector<Vector2> uv2;
   std::vector<uint32_t> indices;  // triangles
   // Empty: the whole index list is one sub-mesh.
   std::vector<SubMesh> subMeshes;
