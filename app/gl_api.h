@@ -14,7 +14,7 @@
   X(GetShaderiv) X(GetString) X(GetUniformLocation) X(LinkProgram) X(PixelStorei) X(PolygonOffset)           \
   X(ReadPixels) X(Scissor) X(ShaderSource) X(TexImage2D) X(TexParameteri) X(Uniform1f) X(Uniform1i)         \
   X(Uniform2f) X(Uniform3f) X(Uniform4f) X(UniformMatrix3fv) X(UniformMatrix4fv) X(UseProgram)               \
-  X(VertexAttribPointer) X(Viewport) X(BindAttribLocation) X(ColorMask)
+  X(VertexAttribPointer) X(Viewport) X(BindAttribLocation) X(ColorMask) X(TexSubImage2D)
 
 namespace gl {
 

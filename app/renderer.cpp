@@ -14,6 +14,7 @@
 
 #include "app/font.h"
 #include "app/gl_api.h"
+#include "app/paint_textures.h"
 #include "app/procedural_art.h"
 #include "engine/core/camera.h"
 #include "engine/core/engine.h"
@@ -41,6 +42,7 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec2 aUv;
 layout(location = 4) in vec3 aSmooth;
+layout(location = 5) in vec2 aUv2;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
@@ -50,6 +52,7 @@ out vec3 vNormal;
 out vec3 vWorld;
 out vec4 vColor;
 out vec2 vUv;
+out vec2 vUv2;
 void main() {
   vec4 world = uModel * vec4(aPos, 1.0);
   vec4 clip = uViewProj * world;
@@ -67,6 +70,7 @@ void main() {
   vWorld = world.xyz;
   vColor = aColor;
   vUv = aUv;
+  vUv2 = aUv2;
 }
 )";
 
@@ -75,10 +79,13 @@ in vec3 vNormal;
 in vec3 vWorld;
 in vec4 vColor;
 in vec2 vUv;
+in vec2 vUv2;
 uniform vec4 uColor;
 uniform float uLit;
 uniform float uUseTex;
 uniform sampler2D uTex;
+uniform float uUsePaint;
+uniform sampler2D uPaint;  // the object's paint mask on uv2: colour, and alpha where painted
 uniform vec3 uLightDir;  // toward the light
 uniform vec3 uLightColor;
 uniform vec3 uSky;
@@ -95,6 +102,10 @@ void main() {
   }
   vec4 base = uColor * vColor;
   if (uUseTex > 0.5) base *= texture(uTex, vUv);
+  if (uUsePaint > 0.5) {
+    vec4 paint = texture(uPaint, vUv2);
+    base.rgb = mix(base.rgb, paint.rgb, paint.a);
+  }
   vec3 c = base.rgb;
   if (uLit > 0.5) {
     vec3 n = normalize(vNormal);
@@ -293,7 +304,7 @@ struct StreamBuffer {
   }
 };
 
-constexpr int kMeshFloats = 15;  // position 3, normal 3, colour 4, uv 2, smoothed normal 3
+constexpr int kMeshFloats = 17;  // position 3, normal 3, colour 4, uv 2, smoothed normal 3, uv2 2
 
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
@@ -388,7 +399,7 @@ struct Renderer::Impl {
   GLuint meshProgram = 0, spriteProgram = 0, uiProgram = 0;
   struct {
     GLint model, viewProj, normalMat, outline, viewport, color, lit, useTex, tex, lightDir, lightColor, sky, ground,
-        fogColor, fog, camPos, flat;
+        fogColor, fog, camPos, flat, usePaint, paint;
   } mu{};
   GLint spriteViewProj = -1, spriteAtlas = -1;
   GLint uiScreen = -1;
@@ -405,6 +416,7 @@ struct Renderer::Impl {
 
   std::unordered_map<uint64_t, GpuMesh> meshes;  // by mesh address; the weak pointer tells reuse apart
   std::unordered_map<uint64_t, GpuMesh> blended;  // per renderer handle: meshes deformed by weights
+  PaintTextures paint;
   StreamBuffer spriteBuffer, uiBuffer;
 
   RenderStats stats;
@@ -477,7 +489,8 @@ bool Renderer::Impl::Init(std::string* error) {
         U(meshProgram, "uLit"),       U(meshProgram, "uUseTex"),    U(meshProgram, "uTex"),
         U(meshProgram, "uLightDir"),  U(meshProgram, "uLightColor"), U(meshProgram, "uSky"),
         U(meshProgram, "uGround"),    U(meshProgram, "uFogColor"),  U(meshProgram, "uFog"),
-        U(meshProgram, "uCamPos"),    U(meshProgram, "uFlat")};
+        U(meshProgram, "uCamPos"),    U(meshProgram, "uFlat"),      U(meshProgram, "uUsePaint"),
+        U(meshProgram, "uPaint")};
   spriteViewProj = U(spriteProgram, "uViewProj");
   spriteAtlas = U(spriteProgram, "uAtlas");
   uiScreen = U(uiProgram, "uScreen");
@@ -540,6 +553,7 @@ void Renderer::Impl::Destroy() {
     }
   meshes.clear();
   blended.clear();
+  paint.Destroy();
   spriteBuffer.Destroy();
   uiBuffer.Destroy();
   for (auto& [n, t] : worldTextures) gl::DeleteTextures(1, &t);
@@ -583,7 +597,9 @@ void Renderer::Impl::Upload(GpuMesh& g, const engine::Mesh& m, const std::vector
     const Vector4 c = v < m.colors.size() ? m.colors[v] : Vector4(1);
     const Vector2 uv = v < m.uvs.size() ? m.uvs[v] : Vector2(0);
     const Vector3 s = g.smooth[v];
-    const float vals[kMeshFloats] = {p.x, p.y, p.z, nn.x, nn.y, nn.z, c.r, c.g, c.b, c.a, uv.x, uv.y, s.x, s.y, s.z};
+    const Vector2 uv2 = v < m.uv2.size() ? m.uv2[v] : Vector2(0);
+    const float vals[kMeshFloats] = {p.x, p.y, p.z, nn.x, nn.y, nn.z, c.r, c.g, c.b, c.a, uv.x, uv.y, s.x, s.y, s.z,
+                                     uv2.x, uv2.y};
     std::copy(vals, vals + kMeshFloats, o);
   }
   if (!g.vao) {
@@ -592,7 +608,7 @@ void Renderer::Impl::Upload(GpuMesh& g, const engine::Mesh& m, const std::vector
     gl::GenBuffers(1, &g.ibo);
     gl::BindVertexArray(g.vao);
     gl::BindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    SetLayout({3, 3, 4, 2, 3});
+    SetLayout({3, 3, 4, 2, 3, 2});
     gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
     gl::BindVertexArray(0);
     indices = true;
@@ -648,6 +664,7 @@ GpuMesh* Renderer::Impl::MeshFor(const engine::MeshRenderer& r) {
 void Renderer::Impl::SweepCaches() {
   // Every few seconds: buffers of meshes and renderers that are gone or unused for a while.
   if (frame % 300 != 0) return;
+  paint.Sweep(frame);
   for (auto* m : {&meshes, &blended}) {
     for (auto it = m->begin(); it != m->end();) {
       if (it->second.source.expired() || frame - it->second.lastUsed > 600) {
@@ -698,6 +715,10 @@ void Renderer::Impl::DrawMesh(const engine::MeshRenderer& r, const GpuMesh& g, u
     gl::Uniform1f(mu.useTex, tex ? 1.f : 0.f);
     gl::ActiveTexture(GL_TEXTURE3);
     gl::BindTexture(GL_TEXTURE_2D, tex);
+    const GLuint paintTex = paint.For(r, subMesh, frame);
+    gl::Uniform1f(mu.usePaint, paintTex ? 1.f : 0.f);
+    gl::ActiveTexture(GL_TEXTURE4);
+    gl::BindTexture(GL_TEXTURE_2D, paintTex);
   }
   gl::BindVertexArray(g.vao);
   gl::DrawElements(GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT,
@@ -922,6 +943,7 @@ void Renderer::Impl::Render(engine::Engine& e, int w, int h) {
     gl::UniformMatrix4fv(mu.viewProj, 1, GL_FALSE, &viewProj[0][0]);
     gl::Uniform2f(mu.viewport, static_cast<float>(width), static_cast<float>(height));
     gl::Uniform1i(mu.tex, 3);
+    gl::Uniform1i(mu.paint, 4);
     Vector3 lightDir(0, 1, 0), lightColor(0);
     if (engine::Light* l = scene->mainLight()) {
       lightDir = -engine::Normalized(l->direction());

@@ -1,5 +1,6 @@
 #pragma once
-// Runs the scrapyard binary as a player or a script would, capturing its output and exit code.
+// Runs the scrapyard binary (or another program of the build) as a player or a script would, capturing
+// its output and exit code.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,8 +20,9 @@ struct RunResult {
   std::string out;  // stdout and stderr together
 };
 
-inline RunResult RunGame(const std::string& args, const std::string& env = "") {
-  std::string cmd = env + (env.empty() ? "" : " ") + std::string(SCRAPYARD_BINARY) + " " + args + " 2>&1";
+// Any program of the build, the same way.
+inline RunResult RunProgram(const std::string& binary, const std::string& args, const std::string& env = "") {
+  std::string cmd = env + (env.empty() ? "" : " ") + binary + " " + args + " 2>&1";
   RunResult r;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -30,6 +32,10 @@ inline RunResult RunGame(const std::string& args, const std::string& env = "") {
   int status = pclose(p);
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
+}
+
+inline RunResult RunGame(const std::string& args, const std::string& env = "") {
+  return RunProgram(SCRAPYARD_BINARY, args, env);
 }
 
 inline std::string ReadFile(const std::filesystem::path& p) {
