@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "painting_fixture.h"
+#include "support/allocation_counter.h"
 
 namespace {
 
@@ -143,6 +144,18 @@ TEST_F(ScreenPainting, AMovedOrTurnedMeshIsPaintedWhereItIsNow) {
   const Vector3 local = ground->transform().InverseTransformPoint(OnGround(ScreenCenter()));
   EXPECT_NEAR(local.x, 1.f, 1e-3f);
   EXPECT_EQ(ground->PaintSphere(OnGround(ScreenCenter()), kRadius * 0.9f, brush->color), 0) << "painted there already";
+}
+
+TEST_F(ScreenPainting, AStrokeAfterItsFirstFrameTakesNoHeapMemory) {
+  if (!test_support::AllocationCountingAvailable()) GTEST_SKIP() << "allocation counting is off under the sanitizers";
+  Frame(true, ScreenCenter());
+  test_support::CountAllocations count;
+  for (int i = 0; i < 120; ++i) {
+    brush->color = i % 2 ? Vector4(1, 0, 0, 1) : Vector4(0, 1, 0, 1);
+    Frame(true, ScreenCenter() + Vector2(static_cast<float>(i % 40) * 10 - 200, static_cast<float>(i % 7) * 30));
+  }
+  EXPECT_EQ(count.count(), 0);
+  EXPECT_GT(ground->coverage(), Share(kDisc) * 4) << "the frames painted";
 }
 
 }  // namespace
