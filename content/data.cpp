@@ -1,4 +1,5 @@
 #include "content/content.h"
+#include "content/garage_content.h"
 #include "content/items_content.h"
 #include "content/physics_content.h"
 #include "content/settings.h"
@@ -37,12 +38,14 @@ void LoadDataAssets() {
   RegisterPhysicsDataLoaders();
   RegisterYardDataLoaders();
   RegisterYardCameraLoader();
+  RegisterGarageDataLoaders();
   Require<BootstrapSettings>(BootstrapSettings::Path);
   Require<Core::CollectableItems::Items::Factorys::ItemsSpawnSettings>(
       Core::CollectableItems::Items::Factorys::ItemsSpawnSettings::Path);
   Require<PhysicsLayerSettings>(PhysicsLayerSettings::Path);
   RequireYardData();
   YardCamera();
+  RequireGarageData();
 }
 
 const BootstrapSettings& Bootstrap() { return Require<BootstrapSettings>(BootstrapSettings::Path); }

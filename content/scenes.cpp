@@ -2,6 +2,7 @@
 
 #include "content/arrows_content.h"
 #include "content/content.h"
+#include "content/garage_content.h"
 #include "content/items_content.h"
 #include "content/joystick.h"
 #include "content/settings.h"
@@ -120,6 +121,7 @@ void RegisterContent(engine::Engine& e) {
   e.RegisterPrefab(Assets::Core::Infrastructure::AssetPath::HUD, BuildHud);
   RegisterItemPrefabs(e);
   RegisterArrowPrefabs(e);
+  RegisterGaragePrefabs(e);
 }
 
 }  // namespace content

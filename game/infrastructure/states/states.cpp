@@ -3,6 +3,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "game/garage/model/detail_service.h"
 #include "game/infrastructure/asset_management/asset_provider.h"
 #include "game/infrastructure/factory/game_factory.h"
 #include "game/infrastructure/game.h"
@@ -40,7 +41,7 @@ void BootstrapState::RegisterServices() {
   // Each service is registered after everything it takes from the registry.
   _allServices.RegisterSingle<IInputService>(std::make_unique<MobileInputService>());
   auto* assets = _allServices.RegisterSingle<IAssetProvider>(std::make_unique<AssetProvider>());
-  _allServices.RegisterSingle<GameFactory>(std::make_unique<GameFactory>(assets));
+  auto* gameFactory = _allServices.RegisterSingle<GameFactory>(std::make_unique<GameFactory>(assets));
   _allServices.RegisterSingle<::BorderArrows::IBorderArrowFactory>(
       std::make_unique<::BorderArrows::BorderArrowFactory>(assets));
   namespace Factorys = ::Core::CollectableItems::Items::Factorys;
@@ -52,6 +53,7 @@ void BootstrapState::RegisterServices() {
   _allServices.RegisterSingle<PersistentProgressService>(std::make_unique<PersistentProgressService>(saveLoad));
   _allServices.RegisterSingle<MoneyService>(std::make_unique<MoneyService>(saveLoad));
   _allServices.RegisterSingle<ShopService>(std::make_unique<ShopService>());
+  _allServices.RegisterSingle<Cars::DetailService>(std::make_unique<Cars::DetailService>(gameFactory, assets));
 }
 
 void BootstrapState::Enter() { _stateMachine->Enter<LoadLevelState>(GameSceneBuildIndex); }
