@@ -14,8 +14,6 @@ enum class DetailType : int32_t {
   Hood = 3,
 };
 
-enum class DetailSide : int32_t { Left = 0, Right = 1 };
-
 struct DetailData {
   int _id = 0;
   std::string _sprite;    // a built-in sprite name

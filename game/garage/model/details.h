@@ -6,6 +6,7 @@
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
 #include "engine/render/render.h"
+#include "game/cars/car_properties.h"  // DetailSide
 #include "game/garage/model/detail_data.h"
 
 namespace Assets::Core::Cars {
