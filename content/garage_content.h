@@ -13,3 +13,39 @@ void RequireGarageData();
 void RegisterGaragePrefabs(engine::Engine& e);
 
 }  // namespace content
+
+namespace content {
+
+// The garage's tuning, assets/Garage/Garage.json.
+struct GarageSettings {
+  static constexpr const char* Path = "Garage/Garage";
+  engine::Vector3 position{0, 0, 300};  // the workshop stands here, away from the yard
+  float turntableSpeed = 10;
+  float degreesPerViewport = 360;
+  float changeCarDuration = 0.35f;
+  float sellDuration = 1;
+  float sellWaitTime = 0.5f;
+  float moneyBonusCoefficient = 1;
+  float popupDuration = 0.35f;
+  int cameraPriority = 50;  // above the yard's view
+  engine::Vector3 selectCameraOffset{0, 3.4f, -8};
+  engine::Vector3 sellCameraOffset{5, 2.8f, -6.5f};
+};
+const GarageSettings& GarageTuning();
+
+// Puts the workshop into the loaded game scene and ties it to the HUD once the HUD exists: the HUD's
+// "GarageButton" opens it, and the HUD hides while it is open.
+void AddGarage(engine::Engine& e);
+
+// Names the driver and the bot tap.
+namespace garage_names {
+inline constexpr const char* kExit = "ExitGarageButton";
+inline constexpr const char* kNextState = "NextStateButton";
+inline constexpr const char* kNextCar = "NextCarButton";
+inline constexpr const char* kPrevCar = "PrevCarButton";
+inline constexpr const char* kSell = "SellButton";
+inline constexpr const char* kEnter = "GarageButton";  // on the HUD
+inline constexpr const char* kCarPoint = "CarPoint";
+}  // namespace garage_names
+
+}  // namespace content

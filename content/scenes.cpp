@@ -116,7 +116,10 @@ engine::GameObject* BuildHud(engine::Engine& e) {
 
 void RegisterContent(engine::Engine& e) {
   e.RegisterScene(0, "Bootstrap", BuildBootstrapScene);
-  e.RegisterScene(1, "Yard", BuildYardScene);
+  e.RegisterScene(1, "Yard", [](engine::Engine& en) {
+    BuildYardScene(en);
+    AddGarage(en);  // the workshop is a room of the same world, away from the yard
+  });
   looks::RegisterFxPrefabs(e);
   e.RegisterPrefab(Assets::Core::Infrastructure::AssetPath::HUD, BuildHud);
   RegisterItemPrefabs(e);

@@ -14,7 +14,7 @@ class Item;
 namespace Assets::Core::Infrastructure::Services {
 class MoneyService;
 }
-namespace Assets::Core::Parking {
+namespace Assets::Core::Cars {
 class Parking;
 }
 
@@ -25,7 +25,7 @@ class TuningStateBase : public engine::Component {
   engine::Ref<engine::GameObject> canvas;     // the stage's own UI, shown while it runs
   engine::Ref<engine::VirtualCamera> vcamera;  // enabled while it runs
   engine::Ref<::Core::CollectableItems::Items::Item> car;  // the parking's current car, taken at each entry
-  Parking::Parking* parking = nullptr;
+  Cars::Parking* parking = nullptr;
   Infrastructure::Services::MoneyService* moneyService = nullptr;
   engine::TransformRef centrePoint;  // the garage's car point (its turntable)
 

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "game/garage/model/garage_service.h"
 #include "garage_fixture.h"
 
 namespace garage_testing {
@@ -100,6 +101,27 @@ TEST_F(CatalogueWorld, TheShippedCatalogueHasId0OfEveryKindTheCarAsksFor) {
   EXPECT_NE(factory->CreateCar(), nullptr);
   for (const auto* d : details->Wheels()) EXPECT_EQ(d->Type(), DetailType::Wheel);
   for (const auto* d : details->Doors()) EXPECT_EQ(d->Type(), DetailType::Door);
+}
+
+}  // namespace
+}  // namespace garage_testing
+
+namespace garage_testing {
+namespace {
+
+TEST_F(CatalogueWorld, TheGarageServiceLogsEachSaveAndLoadOfTheRegistry) {
+  using Assets::Core::Cars::GarageService;
+  using Assets::Core::Infrastructure::Services::SaveLoadService;
+  SaveLoadService registry;
+  GarageService service(nullptr, factory, &registry);
+  EXPECT_EQ(registry.ParticipantCount(), 1u);
+  registry.Save();
+  registry.Load();
+  registry.Save();
+  std::vector<std::string> lines;
+  for (const std::string& l : log.lines())
+    if (l.find("garage") != std::string::npos) lines.push_back(l);
+  EXPECT_EQ(lines, (std::vector<std::string>{"Save garage service", "Load garage service", "Save garage service"}));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "game/infrastructure/factory/game_factory.h"
 
+#include "game/garage/garage.h"
 #include "game/garage/model/details.h"
 #include "game/infrastructure/asset_management/asset_path.h"
 #include "game/items/item.h"
@@ -18,6 +19,8 @@ engine::GameObject* GameFactory::CreateHud() { return Create(AssetPath::HUD); }
 ::Core::CollectableItems::Items::Item* GameFactory::CreateCar() {
   return ComponentOf<::Core::CollectableItems::Items::Item>(Create(AssetPath::GRANTA));
 }
+
+Garage* GameFactory::CreateGarage() { return ComponentOf<Garage>(Create(AssetPath::GARAGE)); }
 
 Cars::Spoiler* GameFactory::CreateSpoiler() { return ComponentOf<Cars::Spoiler>(Create(AssetPath::SPOILER)); }
 

@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "game/garage/model/detail_service.h"
+#include "game/garage/model/garage_service.h"
 #include "game/infrastructure/asset_management/asset_provider.h"
 #include "game/infrastructure/factory/game_factory.h"
 #include "game/infrastructure/game.h"
@@ -55,8 +56,9 @@ void BootstrapState::RegisterServices() {
   _allServices.RegisterSingle<PersistentProgressService>(std::make_unique<PersistentProgressService>(saveLoad));
   _allServices.RegisterSingle<MoneyService>(std::make_unique<MoneyService>(saveLoad));
   _allServices.RegisterSingle<ShopService>(std::make_unique<ShopService>());
-  _allServices.RegisterSingle<Cars::Parking>(std::make_unique<Cars::Parking>(saveLoad, itemsFactory));
+  auto* parking = _allServices.RegisterSingle<Cars::Parking>(std::make_unique<Cars::Parking>(saveLoad, itemsFactory));
   _allServices.RegisterSingle<Cars::DetailService>(std::make_unique<Cars::DetailService>(gameFactory, assets));
+  _allServices.RegisterSingle<Cars::GarageService>(std::make_unique<Cars::GarageService>(parking, gameFactory, saveLoad));
 }
 
 void BootstrapState::Enter() { _stateMachine->Enter<LoadLevelState>(GameSceneBuildIndex); }
