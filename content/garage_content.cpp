@@ -251,6 +251,11 @@ void BuildRoom(engine::Engine& e, engine::Transform* root) {
   AddBox(e, root, "BackWall", {18, 6, 0.3f}, wall, {0, 3, 8});
   AddBox(e, root, "LeftWall", {0.3f, 6, 18}, wall, {-9, 3, 0});
   AddBox(e, root, "RightWall", {0.3f, 6, 18}, wall, {9, 3, 0});
+  AddBox(e, root, "FrontWall", {18, 6, 0.3f}, wall, {0, 3, -9});
+  // The sold car drives out through the roller door behind the turntable.
+  AddBox(e, root, "RollerDoor", {4.6f, 3.6f, 0.12f}, {0.36f, 0.4f, 0.46f, 1}, {0, 1.8f, 7.8f});
+  for (int i = 0; i < 6; ++i)
+    AddBox(e, root, "DoorSlat" + std::to_string(i), {4.6f, 0.05f, 0.14f}, trim, {0, 0.5f + 0.55f * static_cast<float>(i), 7.76f});
   AddBox(e, root, "Skirting", {18, 0.5f, 0.35f}, trim, {0, 0.25f, 7.9f});
   AddBox(e, root, "Stripe", {18, 0.25f, 0.32f}, {0.95f, 0.62f, 0.12f, 1}, {0, 2.2f, 7.88f});
   for (int i = 0; i < 3; ++i) {
@@ -277,6 +282,18 @@ void BuildRoom(engine::Engine& e, engine::Transform* root) {
   }
 }
 
+// The banner's caption shows and fades with the banner image.
+class TextFollowsImage final : public engine::Component {
+ public:
+  engine::Ref<engine::Image> _image;
+  engine::Ref<engine::Text> _text;
+  void LateUpdate() override {
+    if (!_image || !_text) return;
+    _text->SetEnabled(_image->enabled());
+    _text->color.w = _image->color.w;
+  }
+};
+
 engine::VirtualCamera* StageCamera(engine::Engine& e, engine::Transform* root, const std::string& name,
                                    engine::Transform* target, const engine::Vector3& offset) {
   const GarageSettings& s = GarageTuning();
@@ -299,7 +316,7 @@ engine::GameObject* BuildGarage(engine::Engine& e) {
   engine::GameObject* point = e.CreateGameObject(names::kCarPoint, t);
   point->transform().SetLocalPosition({0, 0.25f, 0});
   // The turntable disc turns with the car point, so a drag visibly turns the floor under the car.
-  AddMesh(e, &point->transform(), "Turntable", engine::MeshBuilder::Cylinder(2.6f, 0.25f, 28), Lit({0.3f, 0.33f, 0.38f, 1}),
+  AddMesh(e, &point->transform(), "Turntable", engine::MeshBuilder::Cylinder(2.2f, 0.25f, 28), Lit({0.3f, 0.33f, 0.38f, 1}),
           {0, -0.125f, 0});
   AddMesh(e, &point->transform(), "TurntableMark", engine::MeshBuilder::Box({0.3f, 0.02f, 2.2f}),
           Lit({0.95f, 0.62f, 0.12f, 1}), {0, 0.01f, 1.2f});
@@ -320,12 +337,12 @@ engine::GameObject* BuildGarage(engine::Engine& e) {
                          {0.2f, 0.45f, 0.9f, 1}, "<");
   UiButton nextCar = Button(e, names::kNextCar, &selectPanel->transform(), engine::Anchors::MiddleRight, {170, 170},
                             {-200, -200}, {0.2f, 0.45f, 0.9f, 1}, ">");
-  engine::GameObject* starsRow = UiAt(e, "Stars", &selectPanel->transform(), engine::Anchors::TopCenter, {600, 120}, {-300, -210});
+  engine::GameObject* starsRow = UiAt(e, "Stars", &selectPanel->transform(), engine::Anchors::TopCenter, {600, 120}, {0, -260});
   auto* stars = starsRow->AddComponent<StarsViewer>();
   stars->_sprites = {engine::Sprites::StarOutline, engine::Sprites::Star};
   for (int i = 0; i < 5; ++i) {
     engine::GameObject* star = UiAt(e, "Star" + std::to_string(i), &starsRow->transform(), engine::Anchors::MiddleLeft,
-                                    {110, 110}, {static_cast<float>(i) * 122.f, -55});
+                                    {110, 110}, {static_cast<float>(i) * 122.f, 0});
     auto* image = star->AddComponent<engine::Image>();
     image->sprite = engine::Sprites::Star;
     image->color = {1.f, 0.8f, 0.15f, 1};
@@ -333,14 +350,14 @@ engine::GameObject* BuildGarage(engine::Engine& e) {
     stars->_images.push_back(image);
   }
   engine::Text* title = Label(e, "SelectTitle", &UiAt(e, "SelectTitleBox", &selectPanel->transform(),
-                                                      engine::Anchors::TopCenter, {900, 110}, {-450, -330})->transform(),
+                                                      engine::Anchors::TopCenter, {900, 110}, {0, -390})->transform(),
                               "CHOOSE A CAR", 64);
   title->raycastTarget = false;
   selectPanel->SetActive(false);
 
   // Sale.
   engine::GameObject* sellPanel = Panel(e, "SellPanel", ui);
-  UiButton sell = Button(e, names::kSell, &sellPanel->transform(), engine::Anchors::BottomCenter, {600, 190}, {-300, 330},
+  UiButton sell = Button(e, names::kSell, &sellPanel->transform(), engine::Anchors::BottomCenter, {600, 190}, {0, 330},
                          {1.f, 0.72f, 0.15f, 1}, "SELL");
   sellPanel->SetActive(false);
 
@@ -352,12 +369,16 @@ engine::GameObject* BuildGarage(engine::Engine& e) {
   bg->color = {0, 0, 0, 0};
   bg->raycastTarget = false;
   engine::GameObject* bannerGo = UiAt(e, "DoneBanner", &popupCanvas->gameObject()->transform(), engine::Anchors::Center,
-                                      {760, 260}, {-380, -130});
+                                      {760, 260}, {0, 0});
   auto* banner = bannerGo->AddComponent<engine::Image>();
   banner->sprite = engine::Sprites::Rounded;
   banner->color = {0.2f, 0.72f, 0.3f, 1};
   banner->raycastTarget = false;
-  Label(e, "DoneText", &bannerGo->transform(), "GREAT!", 110)->raycastTarget = false;
+  engine::Text* doneText = Label(e, "DoneText", &bannerGo->transform(), "GREAT!", 110);
+  doneText->raycastTarget = false;
+  auto* follow = bannerGo->AddComponent<TextFollowsImage>();
+  follow->_image = banner;
+  follow->_text = doneText;
   auto* done = popupCanvas->gameObject()->AddComponent<ViewerDone>();
   done->_greateImage = banner;
   done->_bgImage = bg;
@@ -428,6 +449,7 @@ class GarageHudLink final : public engine::Component {
     if (!hud) return;
     _bound = true;
     _hud = hud->gameObject();
+    _yardUi = gameObject()->engine()->Find("YardUi");
     for (engine::Button* b : Buttons(hud->gameObject()))
       if (b->gameObject()->name() == names::kEnter) _garage->BindEnterButton(b);
     _opened = _garage->GarageOpenedEvent.Connect([this] { ShowHud(false); });
@@ -442,9 +464,15 @@ class GarageHudLink final : public engine::Component {
   }
   void ShowHud(bool shown) {
     if (engine::GameObject* h = _hud.get()) h->SetActive(shown);
+    if (engine::GameObject* y = _yardUi.get()) y->SetActive(shown);  // the yard's arrows and popups
+    // The border arrows point at yard places; their canvas is made on first use.
+    if (!shown) _arrows = gameObject()->engine()->Find("ArrowsContainer");
+    if (engine::GameObject* a = _arrows.get()) a->SetActive(shown);
   }
   bool _bound = false;
   engine::Ref<engine::GameObject> _hud;
+  engine::Ref<engine::GameObject> _yardUi;
+  engine::Ref<engine::GameObject> _arrows;
   engine::ScopedConnection _opened, _closed;
 };
 

@@ -28,8 +28,8 @@ struct GarageSettings {
   float moneyBonusCoefficient = 1;
   float popupDuration = 0.35f;
   int cameraPriority = 50;  // above the yard's view
-  engine::Vector3 selectCameraOffset{0, 3.4f, -8};
-  engine::Vector3 sellCameraOffset{5, 2.8f, -6.5f};
+  engine::Vector3 selectCameraOffset{3.6f, 2.4f, 5.4f};
+  engine::Vector3 sellCameraOffset{-4.2f, 2.6f, -5.6f};
 };
 const GarageSettings& GarageTuning();
 
