@@ -56,6 +56,9 @@ struct AutoplayStats {
   int wholeCarsPickedUp = 0;
   int carsParked = 0;     // delivered to the parking lot in this run
   int taps = 0;           // UI and board taps sent
+  int garageVisits = 0;
+  int carsSold = 0;
+  int64_t moneyFromSales = 0;
   int unstuckMoves = 0;
 };
 

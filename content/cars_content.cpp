@@ -16,6 +16,7 @@
 #include "engine/render/render.h"
 #include "game/cars/car_cost_property.h"
 #include "game/cars/car_properties.h"
+#include "game/garage/model/details.h"
 #include "game/garage/viewers/car_item_viewers.h"
 #include "game/garage/viewers/detail_viewers.h"
 #include "game/items/item.h"
@@ -147,8 +148,10 @@ engine::GameObject* BuildSpoilerModel(engine::Engine& e, int style) {
   const Vector4 colour = style == 1 ? Vector4{0.1f, 0.1f, 0.12f, 1} : style == 3 ? Vector4{0.95f, 0.75f, 0.15f, 1} : Vector4{0.9f, 0.2f, 0.2f, 1};
   const float height = style == 2 ? 0.08f : style == 3 ? 0.34f : 0.2f;
   const float width = style == 1 ? 1.6f : 1.3f;
-  looks::AddBox(e, &go->transform(), "Wing", {width, 0.06f, style == 2 ? 0.5f : 0.34f}, colour, {0, height + 0.03f, 0},
-                {style == 2 ? -12.f : 0.f, 0, 0});
+  engine::MeshRenderer* wing = looks::AddBox(e, &go->transform(), "Wing", {width, 0.06f, style == 2 ? 0.5f : 0.34f}, colour,
+                                             {0, height + 0.03f, 0}, {style == 2 ? -12.f : 0.f, 0, 0});
+  // Also the car model's spoiler detail (the catalogue and GameFactory::CreateSpoiler build it).
+  go->AddComponent<Assets::Core::Cars::Spoiler>()->_meshes = {wing};
   if (style != 2)
     for (float x : {-0.45f, 0.45f}) looks::AddBox(e, &go->transform(), "Post", {0.07f, height, 0.1f}, colour * 0.7f, {x, height * 0.5f, 0});
   if (style == 1 || style == 3)

@@ -1,4 +1,5 @@
 #include "content/content.h"
+#include "content/garage_content.h"
 #include "content/items_content.h"
 #include "content/options_content.h"
 #include "content/physics_content.h"
@@ -39,6 +40,7 @@ void LoadDataAssets() {
   RegisterYardDataLoaders();
   RegisterYardCameraLoader();
   RegisterOptionDataLoaders();
+  RegisterGarageDataLoaders();
   Require<BootstrapSettings>(BootstrapSettings::Path);
   Require<Core::CollectableItems::Items::Factorys::ItemsSpawnSettings>(
       Core::CollectableItems::Items::Factorys::ItemsSpawnSettings::Path);
@@ -46,6 +48,7 @@ void LoadDataAssets() {
   RequireYardData();
   YardCamera();
   RequireOptionData();
+  RequireGarageData();
 }
 
 const BootstrapSettings& Bootstrap() { return Require<BootstrapSettings>(BootstrapSettings::Path); }
