@@ -1,11 +1,13 @@
 #include <iterator>
 
 #include "content/arrows_content.h"
+#include "content/hud_panels.h"
 #include "content/content.h"
 #include "content/items_content.h"
 #include "content/joystick.h"
 #include "content/settings.h"
 #include "content/yard.h"
+#include "content/yard_feedback.h"
 #include "content/yard_looks.h"
 #include "engine/render/render.h"
 #include "engine/ui/ui.h"
@@ -108,6 +110,8 @@ engine::GameObject* BuildHud(engine::Engine& e) {
   root->AddComponent<HUD>();
   for (size_t i = 0; i < std::size(kHudCounters); ++i) AddCounter(e, &root->transform(), kHudCounters[i], static_cast<int>(i));
   AddFloatingJoystick(e, root);
+  AddSettingsPanel(e, root);
+  AddButtonClicks(e, root);
   return root;
 }
 
