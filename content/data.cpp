@@ -1,3 +1,4 @@
+#include "content/awards_content.h"
 #include "content/content.h"
 #include "content/items_content.h"
 #include "content/physics_content.h"
@@ -37,12 +38,14 @@ void LoadDataAssets() {
   RegisterPhysicsDataLoaders();
   RegisterYardDataLoaders();
   RegisterYardCameraLoader();
+  RegisterAwardsRollLoader();
   Require<BootstrapSettings>(BootstrapSettings::Path);
   Require<Core::CollectableItems::Items::Factorys::ItemsSpawnSettings>(
       Core::CollectableItems::Items::Factorys::ItemsSpawnSettings::Path);
   Require<PhysicsLayerSettings>(PhysicsLayerSettings::Path);
   RequireYardData();
   YardCamera();
+  AwardsRollTuning();
 }
 
 const BootstrapSettings& Bootstrap() { return Require<BootstrapSettings>(BootstrapSettings::Path); }

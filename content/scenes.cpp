@@ -1,6 +1,7 @@
 #include <iterator>
 
 #include "content/arrows_content.h"
+#include "content/awards_content.h"
 #include "content/hud_panels.h"
 #include "content/content.h"
 #include "content/items_content.h"
@@ -111,6 +112,7 @@ engine::GameObject* BuildHud(engine::Engine& e) {
   for (size_t i = 0; i < std::size(kHudCounters); ++i) AddCounter(e, &root->transform(), kHudCounters[i], static_cast<int>(i));
   AddFloatingJoystick(e, root);
   AddSettingsPanel(e, root);
+  AddAwardsRoll(e, root);
   AddButtonClicks(e, root);
   return root;
 }
@@ -124,6 +126,7 @@ void RegisterContent(engine::Engine& e) {
   e.RegisterPrefab(Assets::Core::Infrastructure::AssetPath::HUD, BuildHud);
   RegisterItemPrefabs(e);
   RegisterArrowPrefabs(e);
+  RegisterAwardsPrefabs(e);
 }
 
 }  // namespace content
