@@ -1,6 +1,7 @@
 #include "content/awards_content.h"
 #include "content/content.h"
 #include "content/items_content.h"
+#include "content/options_content.h"
 #include "content/physics_content.h"
 #include "content/settings.h"
 #include "content/yard_camera.h"
@@ -38,6 +39,7 @@ void LoadDataAssets() {
   RegisterPhysicsDataLoaders();
   RegisterYardDataLoaders();
   RegisterYardCameraLoader();
+  RegisterOptionDataLoaders();
   RegisterAwardsRollLoader();
   Require<BootstrapSettings>(BootstrapSettings::Path);
   Require<Core::CollectableItems::Items::Factorys::ItemsSpawnSettings>(
@@ -45,6 +47,7 @@ void LoadDataAssets() {
   Require<PhysicsLayerSettings>(PhysicsLayerSettings::Path);
   RequireYardData();
   YardCamera();
+  RequireOptionData();
   AwardsRollTuning();
 }
 

@@ -241,11 +241,18 @@ TEST_F(SpawnSettingsAssetTest, ABadOrMissingSpawnSettingsFileStopsStartUp) {
   Write("Config/Bootstrap.json", std::string(std::istreambuf_iterator<char>(bootstrap), {}));
   std::ifstream physics(std::string(SCRAPYARD_SOURCE_DIR) + "/assets/Config/Physics.json");
   Write("Config/Physics.json", std::string(std::istreambuf_iterator<char>(physics), {}));
-  for (const char* folder : {"Yard", "Hud"})
-    for (const auto& file : std::filesystem::directory_iterator(std::string(SCRAPYARD_SOURCE_DIR) + "/assets/" + folder)) {
-      std::ifstream f(file.path());
-      Write(std::string(folder) + "/" + file.path().filename().string(), std::string(std::istreambuf_iterator<char>(f), {}));
-    }
+  for (const auto& yard : std::filesystem::directory_iterator(std::string(SCRAPYARD_SOURCE_DIR) + "/assets/Yard")) {
+    std::ifstream f(yard.path());
+    Write("Yard/" + yard.path().filename().string(), std::string(std::istreambuf_iterator<char>(f), {}));
+  }
+  for (const auto& options : std::filesystem::directory_iterator(std::string(SCRAPYARD_SOURCE_DIR) + "/assets/Data/Options")) {
+    std::ifstream f(options.path());
+    Write("Data/Options/" + options.path().filename().string(), std::string(std::istreambuf_iterator<char>(f), {}));
+  }
+  for (const auto& hud : std::filesystem::directory_iterator(std::string(SCRAPYARD_SOURCE_DIR) + "/assets/Hud")) {
+    std::ifstream f(hud.path());
+    Write("Hud/" + hud.path().filename().string(), std::string(std::istreambuf_iterator<char>(f), {}));
+  }
 
   EXPECT_THROW(content::LoadDataAssets(), engine::DataError) << "no spawn settings file";
   engine::DataAssets::ClearCache();
