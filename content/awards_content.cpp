@@ -108,7 +108,7 @@ const AwardsRollSettings& AwardsRollTuning() {
 
 void RegisterAwardsPrefabs(engine::Engine& e) { e.RegisterPrefab(awards_names::kAwardPrizeCard, BuildCard); }
 
-void AddAwardsRoll(engine::Engine& e, engine::GameObject* hud) {
+engine::GameObject* AddAwardsRoll(engine::Engine& e, engine::GameObject* hud) {
   namespace n = awards_names;
   const AwardsRollSettings& s = AwardsRollTuning();
   engine::GameObject* root = engine::CreateUIObject(e, "AwardsRoll", &hud->transform());
@@ -154,6 +154,7 @@ void AddAwardsRoll(engine::Engine& e, engine::GameObject* hud) {
   if (!s.variable.empty()) activator->_variable = FindVariable(e, s.variable);
   activator->_targetVariableValue = s.variableLevel;
   activator->_enableCheckAbTestVersion = s.onlyAddsPack;
+  return root;
 }
 
 }  // namespace content

@@ -40,6 +40,6 @@ const AwardsRollSettings& AwardsRollTuning();
 
 void RegisterAwardsPrefabs(engine::Engine& e);
 // The offer button at the top left under the counters and the roll's window.
-void AddAwardsRoll(engine::Engine& e, engine::GameObject* hud);
+engine::GameObject* AddAwardsRoll(engine::Engine& e, engine::GameObject* hud);  // returns the window's root
 
 }  // namespace content

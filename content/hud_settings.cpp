@@ -31,7 +31,7 @@ SwitchRow MakeSwitchRow(engine::Engine& e, engine::Transform* panel, const char*
 
 }  // namespace
 
-void AddSettingsPanel(engine::Engine& e, engine::GameObject* hud) {
+engine::GameObject* AddSettingsPanel(engine::Engine& e, engine::GameObject* hud) {
   namespace n = hud_names;
   // The switches sit on an object that is active from the start, so a stored choice applies at once,
   // not only once the window has been opened.
@@ -63,6 +63,7 @@ void AddSettingsPanel(engine::Engine& e, engine::GameObject* hud) {
   haptics->_saveKey = n::kVibrationSaveKey;
   auto* viewer = root->AddComponent<Core::UI::VersionNameViewer>();
   viewer->_text = version;
+  return root;
 }
 
 }  // namespace content

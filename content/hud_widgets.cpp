@@ -65,15 +65,16 @@ IconButtonParts IconButton(engine::Engine& e, const std::string& name, engine::T
 }
 
 PopupParts CenteredPopup(engine::Engine& e, engine::Transform* canvas, const std::string& name, const std::string& title,
-                         engine::Vector2 panelSize, const engine::Vector4& titleColor, const std::string& closeName) {
+                         engine::Vector2 panelSize, const engine::Vector4& titleColor, const std::string& closeName,
+                         engine::Vector2 anchor, engine::Vector2 position, float dimAlpha) {
   PopupParts p;
   engine::GameObject* root = engine::CreateUIObject(e, name, canvas);
   root->GetComponent<engine::RectTransform>()->StretchToParent();
   p.body = engine::CreateUIObject(e, "Body", &root->transform());
   p.body->GetComponent<engine::RectTransform>()->StretchToParent();
   auto* dim = p.body->AddComponent<engine::Image>();
-  dim->color = {0, 0, 0, 0.45f};  // catches the taps around the panel
-  engine::GameObject* panel = Place(e, "Panel", &p.body->transform(), engine::Anchors::Center, panelSize, {0, 0});
+  dim->color = {0, 0, 0, dimAlpha};  // catches the taps around the panel
+  engine::GameObject* panel = Place(e, "Panel", &p.body->transform(), anchor, panelSize, position);
   auto* bg = panel->AddComponent<engine::Image>();
   bg->sprite = engine::Sprites::Rounded;
   bg->color = {0.12f, 0.14f, 0.18f, 0.96f};
@@ -105,6 +106,11 @@ engine::Button* OpenOnClick(engine::Button* button, Internal::Utils::Popup* popu
   opener->_button = button;
   opener->_popup = popup;
   return button;
+}
+
+void MoveWindowsToFront(std::initializer_list<engine::GameObject*> windows) {
+  for (engine::GameObject* w : windows)
+    if (w) w->transform().SetAsLastSibling();
 }
 
 }  // namespace content::hud

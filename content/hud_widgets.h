@@ -1,6 +1,7 @@
 #pragma once
 // Small UI building blocks of the HUD's own windows (settings, skin shop, awards roll): labels, round
 // icon buttons and a centred popup panel with a close button.
+#include <initializer_list>
 #include <string>
 
 #include "engine/core/engine.h"
@@ -45,8 +46,12 @@ struct PopupParts {
 };
 // A window centred on the screen over a dimmed backdrop that swallows taps, so nothing behind it is
 // steered or pressed while it is up. Fill the panel, then call FinishPopup.
+// The panel sits at anchor (centred by default); the skin shop's keeps to the bottom so the worker
+// stays in view above it.
 PopupParts CenteredPopup(engine::Engine& e, engine::Transform* canvas, const std::string& name, const std::string& title,
-                         engine::Vector2 panelSize, const engine::Vector4& titleColor, const std::string& closeName);
+                         engine::Vector2 panelSize, const engine::Vector4& titleColor, const std::string& closeName,
+                         engine::Vector2 anchor = engine::Anchors::Center, engine::Vector2 position = {0, 0},
+                         float dim = 0.45f);
 // Adds the Popup last: its creation hides the body, and the body's own components must have been
 // created (their Awake run in creation order) while it was still shown.
 Internal::Utils::Popup* FinishPopup(PopupParts& parts);
@@ -64,5 +69,8 @@ class PopupOpener : public engine::Component {
   engine::ScopedConnection _click;
 };
 engine::Button* OpenOnClick(engine::Button* button, Internal::Utils::Popup* popup);
+
+// Windows are drawn (and hit) after everything else of the HUD, so no HUD button pokes through them.
+void MoveWindowsToFront(std::initializer_list<engine::GameObject*> windows);
 
 }  // namespace content::hud

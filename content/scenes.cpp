@@ -3,6 +3,7 @@
 #include "content/arrows_content.h"
 #include "content/awards_content.h"
 #include "content/hud_panels.h"
+#include "content/hud_widgets.h"
 #include "content/content.h"
 #include "content/items_content.h"
 #include "content/joystick.h"
@@ -111,8 +112,10 @@ engine::GameObject* BuildHud(engine::Engine& e) {
   root->AddComponent<HUD>();
   for (size_t i = 0; i < std::size(kHudCounters); ++i) AddCounter(e, &root->transform(), kHudCounters[i], static_cast<int>(i));
   AddFloatingJoystick(e, root);
-  AddSettingsPanel(e, root);
-  AddAwardsRoll(e, root);
+  engine::GameObject* settings = AddSettingsPanel(e, root);
+  engine::GameObject* skins = AddSkinShop(e, root);
+  engine::GameObject* awards = AddAwardsRoll(e, root);
+  hud::MoveWindowsToFront({settings, skins, awards});
   AddButtonClicks(e, root);
   return root;
 }
