@@ -229,6 +229,8 @@ struct Autoplay::State {
   std::deque<PointerState> pointer;
   double nextTap = 0;
 
+  AutoplayHud hud;  // the HUD's windows
+
   bool GivenUp(uint64_t key) const {
     for (const auto& [k, until] : givenUp)
       if (k == key && until > now) return true;
@@ -258,6 +260,7 @@ Autoplay::~Autoplay() = default;
 const AutoplayStats& Autoplay::stats() const {
   // The clock of the game, which has gone on by the frame that followed the last feed.
   if (host_.running()) s_->stats.gameSeconds = host_.engine().time().unscaledTime;
+  s_->stats.hud = s_->hud.stats();
   return s_->stats;
 }
 
@@ -914,6 +917,18 @@ void Brain::Steer() {
 
 }  // namespace
 
+// The HUD's windows, one tap at a time between the bot's other taps; the character stands meanwhile.
+static void ActOnHud(Autoplay::State& s, engine::Engine& e) {
+  if (!s.started || !s.pointer.empty() || s.now < s.nextTap) return;
+  if (std::optional<engine::Vector2> at = s.hud.Act(e, s.now, s.stats.money)) {
+    s.pointer.push_back({true, *at});
+    s.pointer.push_back({false, *at});
+    s.nextTap = s.now + kTapGap;
+    ++s.stats.taps;
+  }
+  if (s.hud.Busy()) s.axis = {0, 0};
+}
+
 void Autoplay::FeedInput() {
   State& s = *s_;
   engine::Engine& e = host_.engine();
@@ -939,6 +954,7 @@ void Autoplay::FeedInput() {
     s.nextThink = s.now + kThinkSeconds;
   }
   if (s.player) brain.Steer();
+  ActOnHud(s, e);
 
   engine::Input& in = engine::Input::Instance();
   // While a tap is on its way the character stands, so the tap is the only thing the pointer does.
@@ -976,6 +992,10 @@ std::string Autoplay::Report() const {
     add("  %s  %-22s level %-3d %8d\n", Clock(u.time).c_str(), u.variable.c_str(), u.level, u.price);
   add("items: %d scrap cars and %d parts picked up, %d money bundles, %d pressed\n", st.scrapCarsPickedUp,
       st.partsPickedUp, st.moneyPickedUp, st.itemsPressed);
+  add("skins bought: %zu (%d money)\n", st.hud.skinsBought.size(), st.hud.moneySpentOnSkins);
+  for (const auto& skin : st.hud.skinsBought) add("  %s\n", skin.c_str());
+  add("awards-roll prizes taken: %zu (%d videos watched)\n", st.hud.prizesTaken.size(), st.hud.videosWatched);
+  for (const auto& prize : st.hud.prizesTaken) add("  %s\n", prize.c_str());
   add("bot: %d taps, %d unstuck moves; last: %s\n", st.taps, st.unstuckMoves, s_->activity.c_str());
   return out;
 }

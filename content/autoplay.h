@@ -12,6 +12,8 @@
 //   4. takes money lying in the yard or paid into the press's money stacks;
 //   5. carries scrap cars to the press input once its stack is full (or nothing is left to pick up);
 //   6. picks up scrap cars and parts, nearest first.
+// Besides, standing still meanwhile, it takes the awards roll's prizes for videos whenever the offer is
+// up and now and then visits the skin shop (content/autoplay_hud.h).
 // It walks along navigation-mesh paths when the yard has a mesh (straight at the target otherwise) and
 // gets itself unstuck by stepping aside when it has not moved for a while.
 #include <cstdint>
@@ -19,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "content/autoplay_hud.h"
 #include "content/game_host.h"
 #include "engine/core/math.h"
 
@@ -54,6 +57,7 @@ struct AutoplayStats {
   int itemsPressed = 0;   // consumed by the press line's destroyers
   int taps = 0;           // UI and board taps sent
   int unstuckMoves = 0;
+  AutoplayHudStats hud;   // skins bought, awards-roll prizes taken, videos watched
 };
 
 // The joystick deflection (unit length) that makes the player walk along the horizontal direction
