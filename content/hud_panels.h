@@ -25,7 +25,7 @@ inline constexpr const char* kUnlockSkinAdsButton = "UnlockSkinAdsButton";
 inline constexpr const char* kSkinMoneyForAdsButton = "SkinMoneyForAdsButton";
 }  // namespace hud_names
 
-// The settings button under the counters at the top right, and its window: sound, vibration, version.
+// The settings button under the counters at the top left, and its window: sound, vibration, version.
 engine::GameObject* AddSettingsPanel(engine::Engine& e, engine::GameObject* hud);
 // The skins button under the settings button and the skin shop's window, one card per skin of the
 // player skin catalogue; it dresses the yard's worker when there is one.
