@@ -1,3 +1,4 @@
+#include "content/awards_content.h"
 #include "content/content.h"
 #include "content/garage_content.h"
 #include "content/items_content.h"
@@ -41,6 +42,7 @@ void LoadDataAssets() {
   RegisterYardCameraLoader();
   RegisterOptionDataLoaders();
   RegisterGarageDataLoaders();
+  RegisterAwardsRollLoader();
   Require<BootstrapSettings>(BootstrapSettings::Path);
   Require<Core::CollectableItems::Items::Factorys::ItemsSpawnSettings>(
       Core::CollectableItems::Items::Factorys::ItemsSpawnSettings::Path);
@@ -49,6 +51,7 @@ void LoadDataAssets() {
   YardCamera();
   RequireOptionData();
   RequireGarageData();
+  AwardsRollTuning();
 }
 
 const BootstrapSettings& Bootstrap() { return Require<BootstrapSettings>(BootstrapSettings::Path); }

@@ -1,6 +1,9 @@
 #include <iterator>
 
 #include "content/arrows_content.h"
+#include "content/awards_content.h"
+#include "content/hud_panels.h"
+#include "content/hud_widgets.h"
 #include "content/content.h"
 #include "content/garage_content.h"
 #include "content/items_content.h"
@@ -8,6 +11,7 @@
 #include "content/parking_content.h"
 #include "content/settings.h"
 #include "content/yard.h"
+#include "content/yard_feedback.h"
 #include "content/yard_looks.h"
 #include "engine/render/render.h"
 #include "engine/ui/ui.h"
@@ -111,6 +115,17 @@ engine::GameObject* BuildHud(engine::Engine& e) {
   for (size_t i = 0; i < std::size(kHudCounters); ++i) AddCounter(e, &root->transform(), kHudCounters[i], static_cast<int>(i));
   AddGarageButton(e, &root->transform());
   AddFloatingJoystick(e, root);
+  engine::GameObject* settings = AddSettingsPanel(e, root);
+  engine::GameObject* skins = AddSkinShop(e, root);
+  engine::GameObject* awards = AddAwardsRoll(e, root);
+  hud::MoveWindowsToFront({settings, skins, awards});
+  auto child = [root](const char* name) {
+    engine::Transform* t = root->transform().Find(name);
+    return t ? t->gameObject() : nullptr;
+  };
+  AddButtonClicks(e, root,
+                  {settings, skins, awards, child(hud_names::kSettingsButton), child(hud_names::kSkinShopButton),
+                   child(awards_names::kAwardsRollButton)});
   return root;
 }
 
@@ -127,6 +142,7 @@ void RegisterContent(engine::Engine& e) {
   RegisterItemPrefabs(e);
   RegisterArrowPrefabs(e);
   RegisterGaragePrefabs(e);
+  RegisterAwardsPrefabs(e);
 }
 
 }  // namespace content
