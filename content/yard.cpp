@@ -626,7 +626,9 @@ struct Yard {
     auto* activator = zone->AddComponent<MachineActivator>();
     activator->_machine = r.machine;
     activator->_cost = m.cost;
-    engine::GameObject* pileGo = Make(e, "MoneyPile", &zone->transform(), m.zone + Vector3{0, 0.1f, 0});
+    // The pile stays active when the zone closes on the last payment, so the bundles still on their way
+    // land and are spent instead of stopping in mid-air.
+    engine::GameObject* pileGo = Make(e, "MoneyPile", &root->transform(), m.zone + Vector3{0, 0.1f, 0});
     auto* pile = pileGo->AddComponent<ItemsCollection>();
     pile->_size = kMoneyPileSize;
     auto* mover = pileGo->AddComponent<BallisticLerpItemMover>();

@@ -196,6 +196,20 @@ TEST_F(FirstMinute, StartMoneyBuysTheFirstMachineWhichTheNextStartReplays) {
   for (size_t i = 1; i < labels.size(); ++i)
     EXPECT_LT(std::stoi(labels[i].substr(1)), std::stoi(labels[i - 1].substr(1))) << labels[i];
 
+  // Every bundle paid lands in the zone and is gone with it; none is left hanging over the place.
+  auto looseBundles = [&] {
+    std::vector<Core::CollectableItems::Items::Properties::MoneyProperty*> all;
+    host.engine().FindObjectsOfType(all, true);
+    int n = 0;
+    for (auto* m : all)
+      if (m->gameObject()->name().rfind("Money", 0) == 0 && !m->gameObject()->isDestroying() &&
+          glm::length(m->transform().position() - first.zone) < 4.f)
+        ++n;
+    return n;
+  };
+  host.StepFrames(120);
+  EXPECT_EQ(looseBundles(), 0) << "paid bundles left in the air over the zone";
+
   // Built: its parts appear, its flags are stored, and the next machine of the chain opens.
   ASSERT_GT(StepUntil([&] { return Find(names::kPressInput) != nullptr; }, 60), 0) << "the press line appeared";
   EXPECT_EQ(Find(names::kBuyZonePrefix + first.name), nullptr) << "its purchase zone is gone";
