@@ -337,6 +337,9 @@ struct Yard {
   ItemFilter* resourceItems = nullptr;  // money and parts, into the pocket
   Machine* press = nullptr;
   std::vector<SaveableVariable*> pressVariables;
+  ItemsCollection* playerStack = nullptr;
+  engine::GameObject* pressInput = nullptr;
+  std::vector<ItemsCollection*> moneyStacks;
 
   explicit Yard(engine::Engine& en) : e(en) {}
 
@@ -445,6 +448,7 @@ struct Yard {
     stackGo->transform().SetLocalEulerAngles({0, 90, 0});
     const int maxCapacity = *std::max_element(s.capacityByLevel.begin(), s.capacityByLevel.end());
     ItemsCollection* stack = MakeStack(e, stackGo, s.capacityByLevel.front(), maxCapacity, kFlight, true);
+    playerStack = stack;
     stackGo->AddComponent<CollectionChangeVibrator>()->itemsCollection = stack;
     // Money and parts hop into a pocket that turns them into the counters; a collector destroys
     // whatever arrives, so cars must never land there.
@@ -702,6 +706,7 @@ struct Yard {
 
     // The input: a take zone where the purchase zone was, and the pile of cars waiting beside it.
     engine::GameObject* inputZone = Make(e, names::kPressInput, body, m.zone);
+    pressInput = inputZone;
     auto* reach = AddTrigger<engine::SphereCollider>(inputZone, "Zone");
     reach->SetRadius(1.6f);
     reach->SetCenter({0, 1, 0});
@@ -842,6 +847,7 @@ struct Yard {
       r->SetTrigger(true);
       r->SetRadius(1.f);
       loot->_moneyStacks.push_back(c);
+      moneyStacks.push_back(c);
     }
     auto* upgradeFx = Make(e, "UpgradeFx", &line->transform(), site + Vector3{0, 3.5f, 1})->AddComponent<engine::ParticleSystem>();
     upgradeFx->loop = false;
@@ -1092,6 +1098,9 @@ struct Yard {
     ItemsCollection* startMoney = StartMoneyPile(machines.front());
     auto* arrow = Make(e, "NextZoneArrow")->AddComponent<NextZoneArrow>();
     arrow->_startMoney = startMoney;
+    arrow->_playerStack = playerStack;
+    arrow->_pressInput = pressInput;
+    for (ItemsCollection* c : moneyStacks) arrow->_moneyStacks.push_back(c);
     for (Machine* m : machines) arrow->_zones.push_back(m->GetComponentInChildren<SpendMoneyArea>(true));
   }
 

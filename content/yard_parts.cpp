@@ -3,7 +3,12 @@
 #include "engine/core/log.h"
 #include "game/characters/player.h"
 #include "game/infrastructure/services/all_services.h"
+#include "game/items/create/loot_item.h"
+#include "game/items/create/loot_spawner.h"
+#include "game/items/item.h"
 #include "game/items/items_collection.h"
+#include "game/machines/machine.h"
+#include "game/persistence/money_service.h"
 #include "game/machines/machine_activator.h"
 #include "game/machines/saveable_variable.h"
 #include "game/machines/spend_money_area.h"
@@ -70,6 +75,9 @@ void NextZoneArrow::Start() {
   BorderArrows::BorderArrow* arrow = factory->CreateArrow();
   if (!arrow) return;
   _arrow = arrow;
+  std::vector<Core::CollectableItems::Create::LootSpawner*> spots;
+  gameObject()->engine()->FindObjectsOfType(spots, true);
+  for (auto* spot : spots) _loot.emplace_back(spot);
   // Hidden until it has a target: an arrow must know its place before its first frame.
   arrow->gameObject()->SetActive(false);
   LateUpdate();
@@ -77,17 +85,66 @@ void NextZoneArrow::Start() {
 
 BorderArrows::BorderArrow* NextZoneArrow::Arrow() const { return _arrow.get(); }
 
-engine::Transform* NextZoneArrow::Target() const {
-  if (const auto* money = _startMoney.get(); money && money->isActiveAndEnabled() && !money->IsEmpty())
-    return &money->transform();
-  for (const auto& zone : _zones) {
-    const IdleByTovrin::GameLogic::SpendMoneyArea* z = zone.get();
-    if (!z || !z->gameObject()->activeInHierarchy()) continue;
-    const IdleByTovrin::GameLogic::MachineActivator* price = z->_machineActivator.get();
-    if (price && price->IsTargetSumReached()) continue;
-    return &z->transform();
+engine::Transform* NextZoneArrow::NearestLoot(const engine::Vector3& from) {
+  if (engine::Transform* kept = _lootTarget.get(); kept && kept->gameObject()->activeInHierarchy() &&
+                                                   !kept->gameObject()->isDestroying())
+    for (const auto& ref : _loot)
+      if (const auto* spot = ref.get(); spot && spot->CurrentLoot() && &spot->CurrentLoot()->transform() == kept) return kept;
+  engine::Transform* best = nullptr;
+  float bestDistance = 0.f;
+  for (const auto& ref : _loot) {
+    const auto* spot = ref.get();
+    if (!spot || !spot->gameObject()->activeInHierarchy() || !spot->CurrentLoot()) continue;
+    engine::Transform* t = &spot->CurrentLoot()->transform();
+    const float d = glm::length(t->position() - from);
+    if (!best || d < bestDistance) best = t, bestDistance = d;
   }
-  return nullptr;
+  _lootTarget = best;
+  return best;
+}
+
+engine::Transform* NextZoneArrow::Target() {
+  using IdleByTovrin::GameLogic::MachineActivator;
+  using IdleByTovrin::GameLogic::SpendMoneyArea;
+  const SpendMoneyArea* openZone = nullptr;
+  for (const auto& zone : _zones) {
+    const SpendMoneyArea* z = zone.get();
+    if (!z || !z->gameObject()->activeInHierarchy()) continue;
+    const MachineActivator* price = z->_machineActivator.get();
+    if (price && price->IsTargetSumReached()) continue;
+    openZone = z;
+    break;
+  }
+  const IdleByTovrin::GameLogic::Machine* first =
+      !_zones.empty() && _zones.front() && _zones.front()->_machineActivator ? _zones.front()->_machineActivator->_machine.get() : nullptr;
+  if (const auto* money = _startMoney.get();
+      money && money->isActiveAndEnabled() && !money->IsEmpty() && !(first && first->IsOpen()))
+    return &money->transform();
+  const auto* wallet = Assets::Core::Infrastructure::Services::AllServices::Instance()
+                           .Single<Assets::Core::Infrastructure::Services::MoneyService>();
+  const int money = wallet ? wallet->CountMoney.Value() : 0;
+  if (openZone) {
+    const MachineActivator* price = openZone->_machineActivator.get();
+    if (!price || money >= price->Cost() - price->CurrentSum()) return const_cast<engine::Transform*>(&openZone->transform());
+  }
+  const engine::GameObject* press = _pressInput.get();
+  const bool pressBuilt = press && press->activeInHierarchy();
+  const auto* back = _playerStack.get();
+  const engine::Vector3 at = back ? back->transform().position() : engine::Vector3{0, 0, 0};
+  engine::Transform* stack = nullptr;
+  float stackDistance = 0.f;
+  for (const auto& ref : _moneyStacks) {
+    auto* c = ref.get();
+    if (!c || !c->gameObject()->activeInHierarchy() || c->ContainedCount() == 0) continue;
+    const float d = glm::length(c->transform().position() - at);
+    if (!stack || d < stackDistance) stack = &c->transform(), stackDistance = d;
+  }
+  if (stack) return stack;
+  if (pressBuilt && back && !back->IsEmpty() && back->IsFool()) return &_pressInput->transform();
+  if (pressBuilt)
+    if (engine::Transform* loot = NearestLoot(at)) return loot;
+  if (pressBuilt && back && !back->IsEmpty()) return &_pressInput->transform();
+  return openZone ? const_cast<engine::Transform*>(&openZone->transform()) : nullptr;
 }
 
 void NextZoneArrow::LateUpdate() {

@@ -17,7 +17,10 @@ class SpendMoneyArea;
 }  // namespace IdleByTovrin::GameLogic
 namespace Core::CollectableItems {
 class ItemsCollection;
+namespace Create {
+class LootSpawner;
 }
+}  // namespace Core::CollectableItems
 namespace BorderArrows {
 class BorderArrow;
 }
@@ -64,20 +67,29 @@ class LevelActivator : public engine::Component {
   engine::ScopedConnection _changed;
 };
 
-// One arrow at the screen border toward where the player should go next: the start money while any
-// of it lies there, then the first open purchase zone of the chain; hidden when neither is there.
+// The guide: one arrow at the screen border toward what the player can do next, in this order: the
+// start money on a fresh save (until the first machine opens; a restart lays it out again, but then it
+// is only a repeat), the open purchase zone once the money for what is missing is there, money lying on
+// the press's stacks, the press while cars ride on the back (at once when the back is full), the
+// nearest scrap car once the press is built, and last the open zone itself. Hidden when none applies.
 class NextZoneArrow : public engine::Component {
  public:
   engine::Ref<Core::CollectableItems::ItemsCollection> _startMoney;
   std::vector<engine::Ref<IdleByTovrin::GameLogic::SpendMoneyArea>> _zones;  // in chain order
+  std::vector<engine::Ref<Core::CollectableItems::ItemsCollection>> _moneyStacks;
+  engine::Ref<Core::CollectableItems::ItemsCollection> _playerStack;
+  engine::Ref<engine::GameObject> _pressInput;  // active once the press is built
   void Start() override;
   void LateUpdate() override;
   void OnDestroy() override;
   BorderArrows::BorderArrow* Arrow() const;
-  engine::Transform* Target() const;
+  engine::Transform* Target();
 
  private:
+  engine::Transform* NearestLoot(const engine::Vector3& from);
   engine::Ref<BorderArrows::BorderArrow> _arrow;
+  std::vector<engine::Ref<Core::CollectableItems::Create::LootSpawner>> _loot;
+  engine::TransformRef _lootTarget;  // kept while it lies there, so the arrow does not hop between cars
 };
 
 }  // namespace content

@@ -224,8 +224,14 @@ TEST_F(FirstMinute, StartMoneyBuysTheFirstMachineWhichTheNextStartReplays) {
   EXPECT_TRUE(MachineNamed(second.name)->IsOpen());
   EXPECT_EQ(host.prefs().GetInt("Machine_" + second.name + "IsOpen"), 1);
   EXPECT_EQ(host.prefs().GetInt("Machine_" + second.name + "IsCreated"), 0);
+  // What is left does not pay for the next machine: the guide leads to a scrap car for the press, and
+  // to the next zone only once the money for it is there.
+  ASSERT_LT(money().CountMoney.Value(), second.cost);
+  ASSERT_GT(StepUntil([&] { return arrowTarget() == "ScrapCar"; }, 60), 0) << "to a scrap car, not " << arrowTarget();
+  money().CountMoney.SetValue(second.cost);
   ASSERT_GT(StepUntil([&] { return arrowTarget() == names::kBuyZonePrefix + second.name; }, 60), 0)
       << "then on to the next machine's zone, not " << arrowTarget();
+  money().CountMoney.SetValue(startTotal - first.cost);
 
   // The next start: the built machine and the open one come back without paying again.
   ASSERT_NO_FATAL_FAILURE(Restart());
@@ -236,6 +242,8 @@ TEST_F(FirstMinute, StartMoneyBuysTheFirstMachineWhichTheNextStartReplays) {
       << "the second machine's zone is open again";
   EXPECT_FALSE(MachineNamed(second.name)->IsCreated());
   EXPECT_NE(Find(names::kStartMoney), nullptr) << "the start money is laid out at every start";
+  host.StepFrames(2);
+  EXPECT_NE(arrowTarget(), "StartMoneyPile") << "once the first machine is open the start money is only a repeat";
 }
 
 // The loop the rest of the game repeats: a scrap car from the lot rides on the character's back to
@@ -294,6 +302,14 @@ TEST_F(FirstMinute, AScrapCarCarriedToThePressComesBackAsMoney) {
   };
   const int pressFrames = static_cast<int>(60 * (3 * tuning.workTimeBySpeed.front() * cars + 5));
   ASSERT_GT(StepUntil([&] { return bundles() == cars; }, pressFrames), 0) << "bundles out: " << bundles() << " of " << cars;
+
+  {
+    auto* guide = host.engine().FindObjectOfType<content::NextZoneArrow>();
+    ASSERT_NE(guide, nullptr);
+    ASSERT_NE(guide->Target(), nullptr);
+    EXPECT_EQ(guide->Target()->gameObject()->name().rfind("MoneyStack", 0), 0u)
+        << "the guide leads to the money to collect, not " << guide->Target()->gameObject()->name();
+  }
 
   // Picked up from the stacks, they reach the counter and the HUD.
   const int expected = money().CountMoney.Value() + cars * tuning.moneyPerCar;
