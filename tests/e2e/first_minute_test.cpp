@@ -324,4 +324,58 @@ TEST_F(FirstMinute, AScrapCarCarriedToThePressComesBackAsMoney) {
   EXPECT_TRUE(stack->IsEmpty()) << "money never rides on the back";
 }
 
+// The keys the README promises steer the worker in the shipped game: each one walks it along the
+// camera's right or forward on the ground; with the joystick deflected, the joystick wins.
+TEST_F(FirstMinute, WasdAndTheArrowKeysSteerTheWorker) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  struct Case {
+    engine::Key key;
+    float right, forward;  // expected direction in the camera's ground frame
+  } cases[] = {
+      {engine::Key::D, 1, 0},  {engine::Key::Right, 1, 0}, {engine::Key::A, -1, 0}, {engine::Key::Left, -1, 0},
+      {engine::Key::W, 0, 1},  {engine::Key::Up, 0, 1},    {engine::Key::S, 0, -1}, {engine::Key::Down, 0, -1},
+  };
+  const engine::Camera* cam = engine::Camera::main();
+  ASSERT_NE(cam, nullptr);
+  auto ground = [](engine::Vector3 v) {
+    v.y = 0;
+    return glm::normalize(v);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.key));
+    const engine::Vector3 right = ground(cam->transform().right()), forward = ground(cam->transform().forward());
+    const engine::Vector3 before = PlayerAt();
+    for (int f = 0; f < 20; ++f) host.StepFrame([&] { engine::Input::Instance().SetKey(c.key, true); });
+    host.StepFrame([&] { engine::Input::Instance().SetKey(c.key, false); });
+    const engine::Vector3 moved = PlayerAt() - before;
+    ASSERT_GT(glm::length(moved), 0.5f) << "the key did not move the worker";
+    const engine::Vector3 dir = ground(moved);
+    EXPECT_NEAR(glm::dot(dir, right), c.right, 0.2f);
+    EXPECT_NEAR(glm::dot(dir, forward), c.forward, 0.2f);
+    // Walk back so the next case starts on open ground.
+    for (int f = 0; f < 21; ++f)
+      host.StepFrame([&] {
+        engine::Input::Instance().SetVirtualAxis("Horizontal", -c.right);
+        engine::Input::Instance().SetVirtualAxis("Vertical", -c.forward);
+      });
+    host.StepFrame([&] {
+      engine::Input::Instance().SetVirtualAxis("Horizontal", 0);
+      engine::Input::Instance().SetVirtualAxis("Vertical", 0);
+    });
+  }
+  // Joystick held left while D is down: the joystick steers.
+  const engine::Vector3 before = PlayerAt();
+  const engine::Vector3 right = ground(cam->transform().right());
+  for (int f = 0; f < 20; ++f)
+    host.StepFrame([&] {
+      engine::Input::Instance().SetKey(engine::Key::D, true);
+      engine::Input::Instance().SetVirtualAxis("Horizontal", -1);
+    });
+  host.StepFrame([&] {
+    engine::Input::Instance().SetKey(engine::Key::D, false);
+    engine::Input::Instance().SetVirtualAxis("Horizontal", 0);
+  });
+  EXPECT_LT(glm::dot(PlayerAt() - before, right), -0.5f);
+}
+
 }  // namespace
