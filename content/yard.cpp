@@ -302,6 +302,9 @@ PopupParts MakePopup(engine::Engine& e, engine::Transform* canvas, const std::st
   auto* bg = panel->AddComponent<engine::Image>();
   bg->sprite = engine::Sprites::Rounded;
   bg->color = {0.12f, 0.14f, 0.18f, 0.92f};
+  // Only the buttons take taps: a drag that starts on the panel beside them walks the worker away,
+  // since the panel lies where the thumb rests.
+  bg->raycastTarget = false;
   UiText(e, "Title", &panel->transform(), engine::Anchors::TopCenter, {700, 100}, {0, -30}, title, 60, color);
   UiButton close = MakeButton(e, names::kClosePopupButton, &panel->transform(), engine::Anchors::TopRight, {100, 100},
                               {-30, -30}, {0.8f, 0.25f, 0.25f, 1}, "X");

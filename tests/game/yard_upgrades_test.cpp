@@ -149,6 +149,35 @@ TEST_F(YardUpgrades, EachPopupButtonBuysItsLevelAtTheTunedPriceAndItTakesEffect)
   }
 }
 
+// With a popup open, a drag that starts on its panel away from the buttons still walks the worker (the
+// panels sit where the thumb rests); a press on a button does not.
+TEST_F(YardUpgrades, ADragThatStartsOnAnOpenPanelBesideTheButtonsWalksTheWorker) {
+  struct Case {
+    const char* zone;
+    const char* popup;
+  } cases[] = {{names::kPressUpgradeZone, "PressUpgradePopup"}, {names::kPlayerUpgradeZone, "PlayerUpgradePopup"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.popup);
+    ASSERT_NO_FATAL_FAILURE(Stand(Find(c.zone)->transform().position()));
+    engine::Transform* panel = Find(c.popup)->transform().Find("Body")->Find("Panel");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->gameObject()->activeInHierarchy()) << "the popup opened";
+    const std::optional<engine::Vector2> centre = engine::EventSystem::ScreenCenterOf(panel->gameObject());
+    ASSERT_TRUE(centre);
+    // Just above the panel's bottom edge, on its background, left of the middle.
+    const engine::RectTransform* rect = panel->gameObject()->GetComponent<engine::RectTransform>();
+    const engine::Vector2 start{centre->x - 120.f, centre->y - rect->size().y * 0.5f + 20.f};
+    const engine::Vector3 before = Find(names::kPlayer)->transform().position();
+    host.StepFrame([&] { engine::Input::Instance().SetPointer(true, start); });
+    for (int f = 1; f <= 30; ++f)
+      host.StepFrame([&] { engine::Input::Instance().SetPointer(true, start + engine::Vector2{0, 8.f * static_cast<float>(std::min(f, 25))}); });
+    host.StepFrame([&] { engine::Input::Instance().SetPointer(false, start + engine::Vector2{0, 200}); });
+    const engine::Vector3 moved = Find(names::kPlayer)->transform().position() - before;
+    EXPECT_GT(glm::length(engine::Vector3{moved.x, 0, moved.z}), 1.f) << "the drag on the panel did not walk the worker";
+    ASSERT_NO_FATAL_FAILURE(Stand(content::YardPlayer().start));
+  }
+}
+
 TEST_F(YardUpgrades, TappingTheBoardOpensOneMoreLootSpotPerLevel) {
   const content::YardChainEntry* board = nullptr;
   for (const content::YardChainEntry& m : content::YardChain().machines)
