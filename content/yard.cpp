@@ -789,6 +789,12 @@ struct Yard {
       fxView->_fxSet.push_back(sparks);
       stages.push_back(stage);
     }
+    // Cars come off the pile around the first press: across at their height to in front of the belt,
+    // down onto it, then along it into the slot, so they never pass through its pillars.
+    engine::GameObject* entry = Make(e, "PressEntry", &line->transform(), site + Vector3{0, 0.36f, firstZ - 2.4f});
+    auto* intoFirst = stages.front()->_inCollection->gameObject()->GetComponent<DirectionLerpItemMover>();
+    intoFirst->_entry = &entry->transform();
+    intoFirst->_moveDuration = 0.7f;  // the longer way in
     ItemsCollection* last = stages.back()->_outCollection.get();
     auto* destroyer = last->gameObject()->AddComponent<ItemsDestroyer>();
     destroyer->_itemsCollection = last;
