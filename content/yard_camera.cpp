@@ -13,6 +13,8 @@
 #include "game/feedback/camera_distance_changer.h"
 #include "game/items/items_collection.h"
 #include "game/machines/machine.h"
+#include "game/machines/machine_preview.h"
+#include "game/machines/player_tabel.h"
 #include "game/machines/saveable_variable.h"
 #include "game/util/follower.h"
 
@@ -29,6 +31,7 @@ bool g_loaderRegistered = false;
 YardCameraSettings LoadYardCamera(const engine::JsonNode& n) {
   YardCameraSettings s;
   s.priority = n.IntIn("priority", -1000, 1000);
+  s.previewPriority = n.IntIn("previewPriority", -1000, 1000);
   s.followDamping = n.FloatIn("followDamping", 0.f, 5.f);
   s.blendTime = n.FloatIn("blendTime", 0.f, 5.f);
   s.baseDistance = n.FloatIn("baseDistance", 1.f, 200.f);
@@ -134,6 +137,20 @@ void AddYardCamera(engine::Engine& e) {
   view->followDamping = s.followDamping;
   view->eye = &eye->transform();
   engine::CameraBrain::Of(e).blendTime = s.blendTime;
+
+  // The previews of bought machines and of the worker's board: switched on for a moment, the view
+  // blends over to them and back.
+  std::vector<engine::GameObject*> previews;
+  std::vector<IdleByTovrin::GameLogic::MachinePreview*> machineViews;
+  e.FindObjectsOfType(machineViews, true);
+  for (auto* p : machineViews)
+    if (engine::GameObject* go = p->_camera.get()) previews.push_back(go);
+  std::vector<IdleByTovrin::GameLogic::PlayerTabel*> boards;
+  e.FindObjectsOfType(boards, true);
+  for (auto* b : boards)
+    if (engine::GameObject* go = b->_cameraObject.get()) previews.push_back(go);
+  for (engine::GameObject* go : previews)
+    if (!go->GetComponent<engine::VirtualCamera>()) go->AddComponent<engine::VirtualCamera>()->priority = s.previewPriority;
 
   auto* distance = rig->AddComponent<CameraDistanceChanger>();
   distance->_cameraObject = &eye->transform();

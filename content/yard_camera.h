@@ -8,6 +8,7 @@ namespace content {
 struct YardCameraSettings {
   static constexpr const char* Path = "Yard/Camera";
   int priority = 10;           // zoom views of machines sit above it
+  int previewPriority = 30;    // the look at a newly bought machine or the worker's board, above every other view
   float followDamping = 0.12f;  // seconds; the rig trails a walking player slightly
   float blendTime = 0.6f;       // seconds between two views (the zoom of an upgrade popup and back)
   float baseDistance = 17;      // the eye's depth behind the player with nothing carried

@@ -16,6 +16,7 @@
 #include "game/tutorial/border_arrow.h"
 #include "content/yard_settings.h"
 #include "engine/core/camera.h"
+#include "engine/render/virtual_camera.h"
 #include "engine/input/input.h"
 #include "engine/navigation/navigation.h"
 #include "engine/ui/graphic.h"
@@ -209,6 +210,13 @@ TEST_F(FirstMinute, StartMoneyBuysTheFirstMachineWhichTheNextStartReplays) {
   };
   host.StepFrames(120);
   EXPECT_EQ(looseBundles(), 0) << "paid bundles left in the air over the zone";
+  // Meanwhile the view has blended over to the new machine; it comes back to the worker after.
+  auto liveView = [&]() -> std::string {
+    const engine::CameraBrain* brain = engine::CameraBrain::Find(host.engine());
+    return brain && brain->liveCamera() ? brain->liveCamera()->gameObject()->name() : "none";
+  };
+  EXPECT_EQ(liveView(), "View_" + first.name) << "a look at the machine just bought";
+  ASSERT_GT(StepUntil([&] { return liveView() == names::kCameraRig; }, 60 * 3), 0) << "back to the worker, not " << liveView();
 
   // Built: its parts appear, its flags are stored, and the next machine of the chain opens.
   ASSERT_GT(StepUntil([&] { return Find(names::kPressInput) != nullptr; }, 60), 0) << "the press line appeared";
