@@ -29,12 +29,15 @@ struct HudCounter {
   ResType type;
   const char* sprite;
   engine::Vector4 color;
+  // Parts, wheels and spoilers have nothing to be spent on until the garage exists: their pills stay
+  // hidden until then (whatever shows the garage switches them on), so the HUD shows only what counts.
+  bool shown;
 };
 const HudCounter kHudCounters[] = {
-    {"MoneyCounter", ResType::MONEY, engine::Sprites::Coin, {1, 1, 1, 1}},
-    {"DetailsCounter", ResType::DETAIL, engine::Sprites::Gear, {0.75f, 0.78f, 0.82f, 1}},
-    {"WheelsCounter", ResType::WHEEL, engine::Sprites::WheelIcon, {0.9f, 0.9f, 0.9f, 1}},
-    {"SpoilersCounter", ResType::SPOILER, engine::Sprites::Star, {1.f, 0.35f, 0.3f, 1}},
+    {"MoneyCounter", ResType::MONEY, engine::Sprites::Coin, {1, 1, 1, 1}, true},
+    {"DetailsCounter", ResType::DETAIL, engine::Sprites::Gear, {0.75f, 0.78f, 0.82f, 1}, false},
+    {"WheelsCounter", ResType::WHEEL, engine::Sprites::WheelIcon, {0.9f, 0.9f, 0.9f, 1}, false},
+    {"SpoilersCounter", ResType::SPOILER, engine::Sprites::Star, {1.f, 0.35f, 0.3f, 1}, false},
 };
 
 // Build index 0: the bootstrapper and the curtain that covers the scene change; both survive loads.
@@ -100,6 +103,7 @@ void AddCounter(engine::Engine& e, engine::Transform* parent, const HudCounter& 
   auto* viewer = pill->AddComponent<IdleByTovrin::GameLogic::ResCountViewer>();
   viewer->_resType = c.type;
   viewer->_textField = text;
+  pill->SetActive(c.shown);
 }
 
 engine::GameObject* BuildHud(engine::Engine& e) {

@@ -36,6 +36,8 @@ YardCameraSettings LoadYardCamera(const engine::JsonNode& n) {
   s.blendTime = n.FloatIn("blendTime", 0.f, 5.f);
   s.baseDistance = n.FloatIn("baseDistance", 1.f, 200.f);
   s.distanceStep = n.FloatIn("distanceStep", 0.f, 20.f);
+  s.pitch = n.FloatIn("pitch", 10.f, 89.f);
+  s.fieldOfView = n.FloatIn("fieldOfView", 20.f, 100.f);
   s.changeTime = n.FloatIn("changeTime", 0.f, 10.f);
   s.changeFractionStart = n.FloatIn("changeFractionStart", 0.f, 1.f);
   s.changeFractionEnd = n.FloatIn("changeFractionEnd", 0.f, 1.f);
@@ -130,6 +132,8 @@ void AddYardCamera(engine::Engine& e) {
   eye->transform().SetLocalPosition(lens->localPosition());
   eye->transform().SetLocalRotation(lens->localRotation());
   lens->SetParent(nullptr, true);
+  rig->transform().SetEulerAngles({s.pitch, 0, 0});
+  if (auto* camera = lens->gameObject()->GetComponent<engine::Camera>()) camera->fieldOfView = s.fieldOfView;
 
   auto* view = rig->AddComponent<engine::VirtualCamera>();
   view->priority = s.priority;

@@ -137,6 +137,10 @@ TEST_F(FirstMinute, StartMoneyBuysTheFirstMachineWhichTheNextStartReplays) {
   EXPECT_FALSE(machine->IsOpen()) << "hidden until the start money is picked up";
   EXPECT_EQ(Find(names::kBuyZonePrefix + first.name), nullptr);
   EXPECT_EQ(HudMoney(), "0");
+  for (const char* unused : {"DetailsCounter", "WheelsCounter", "SpoilersCounter"}) {
+    engine::GameObject* pill = host.engine().Find(unused);  // inactive ones too
+    EXPECT_TRUE(pill == nullptr || !pill->activeInHierarchy()) << unused << " shown with nothing to spend it on";
+  }
   auto arrowTarget = [&]() -> std::string {
     auto* next = host.engine().FindObjectOfType<content::NextZoneArrow>();
     BorderArrows::BorderArrow* arrow = next ? next->Arrow() : nullptr;
