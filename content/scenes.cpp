@@ -83,7 +83,7 @@ void AddCounter(engine::Engine& e, engine::Transform* parent, const HudCounter& 
   pill->GetComponent<engine::RectTransform>()->PlaceAt(engine::Anchors::TopLeft, {kWidth, kHeight}, {x, -40});
   auto* bg = pill->AddComponent<engine::Image>();
   bg->sprite = engine::Sprites::Pill;
-  bg->color = {0.1f, 0.12f, 0.16f, 0.75f};
+  bg->color = {0.1f, 0.12f, 0.16f, 0.95f};  // nearly opaque: world labels behind never show through
   bg->raycastTarget = false;  // never in the way of the joystick
   engine::GameObject* icon = engine::CreateUIObject(e, std::string(c.name) + "Icon", &pill->transform());
   icon->GetComponent<engine::RectTransform>()->PlaceAt(engine::Anchors::MiddleLeft, {72, 72}, {14, 0});

@@ -1,6 +1,7 @@
 #include "content/yard.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -315,17 +316,52 @@ PopupParts MakePopup(engine::Engine& e, engine::Transform* canvas, const std::st
   return p;
 }
 
-// One row of a machine's upgrade popup: caption, price button.
+// One row of a machine's upgrade popup: the level, what it gives now and next ("Capacity 5 → 7"), and
+// the price button with a coin; at the top level the button goes grey and reads "max".
 void MakeUpgradeRow(engine::Engine& e, engine::Transform* panel, const std::string& caption, const std::string& buttonName,
-                    float y, SaveableVariable* variable, const std::vector<int>& costs) {
-  engine::Text* label = UiText(e, caption + "Caption", panel, engine::Anchors::TopLeft, {440, 130}, {60, y}, caption, 52);
+                    float y, SaveableVariable* variable, const std::vector<int>& costs,
+                    const std::vector<std::string>& valueByLevel) {
+  engine::Text* level = UiText(e, caption + "Level", panel, engine::Anchors::TopLeft, {200, 50}, {60, y + 40}, "", 34,
+                               {0.7f, 0.75f, 0.8f, 1});
+  level->alignment = engine::TextAnchor::MiddleLeft;
+  engine::Text* label = UiText(e, caption + "Caption", panel, engine::Anchors::TopLeft, {520, 90}, {60, y - 15}, caption, 44);
   label->alignment = engine::TextAnchor::MiddleLeft;
-  UiButton b = MakeButton(e, buttonName, panel, engine::Anchors::TopRight, {400, 130}, {-60, y}, {0.2f, 0.7f, 0.3f, 1}, "");
+  auto* text = label->gameObject()->AddComponent<UpgradeCaption>();
+  text->_variable = variable;
+  text->_caption = label;
+  text->_level = level;
+  text->_name = caption;
+  text->_valueByLevel = valueByLevel;
+  UiButton b = MakeButton(e, buttonName, panel, engine::Anchors::TopRight, {320, 120}, {-50, y}, {0.2f, 0.7f, 0.3f, 1}, "");
+  b.button->disabledColor = {0.45f, 0.45f, 0.45f, 0.7f};
+  b.label->gameObject()->GetComponent<engine::RectTransform>()->PlaceAt(engine::Anchors::MiddleRight, {200, 120}, {-24, 0});
+  b.label->alignment = engine::TextAnchor::MiddleRight;
+  engine::GameObject* coin = UiObject(e, buttonName + "Coin", &b.button->transform(), engine::Anchors::MiddleLeft, {64, 64}, {24, 0});
+  auto* coinImage = coin->AddComponent<engine::Image>();
+  coinImage->sprite = engine::Sprites::Coin;
+  coinImage->preserveAspect = true;
+  coinImage->raycastTarget = false;
   auto* upgrade = b.button->gameObject()->AddComponent<VariableUpgradePanel>();
   upgrade->_variable = variable;
   upgrade->_costValues = costs;
   upgrade->_costText = b.label;
   upgrade->_upgreadButton = b.button;
+}
+
+std::vector<std::string> Figures(const std::vector<int>& values) {
+  std::vector<std::string> out;
+  for (int v : values) out.push_back(std::to_string(v));
+  return out;
+}
+
+std::vector<std::string> Seconds(const std::vector<float>& values) {
+  std::vector<std::string> out;
+  char buf[32];
+  for (float v : values) {
+    std::snprintf(buf, sizeof buf, "%.1fs", static_cast<double>(v));
+    out.push_back(buf);
+  }
+  return out;
 }
 
 // --- the yard ------------------------------------------------------------------------------------
@@ -874,8 +910,10 @@ struct Yard {
 
     // The upgrade zone beside the line's start, with its popup.
     PopupParts popup = MakePopup(e, ui, "PressUpgradePopup", "CAR PRESS", 500, palette::kPress);
-    MakeUpgradeRow(e, popup.panel, "Capacity", names::kUpgradePowerButton, -170, power, s.powerCosts);
-    MakeUpgradeRow(e, popup.panel, "Speed", names::kUpgradeSpeedButton, -330, speed, s.speedCosts);
+    MakeUpgradeRow(e, popup.panel, "Capacity", names::kUpgradePowerButton, -170, power, s.powerCosts,
+                   Figures(s.inputCapacityByPower));
+    MakeUpgradeRow(e, popup.panel, "Cycle", names::kUpgradeSpeedButton, -330, speed, s.speedCosts,
+                   Seconds(s.workTimeBySpeed));
     const Vector3 upgradeAt = site + Vector3{3.6f, 0, -4.2f};
     engine::GameObject* zone = Make(e, names::kPressUpgradeZone, body, upgradeAt);
     auto* zoneBox = AddTrigger<engine::BoxCollider>(zone, "Zone");
@@ -936,6 +974,14 @@ struct Yard {
     row->_spriteUnselect = engine::Sprites::Plain;
     UiButton buy = MakeButton(e, names::kBuyPlayerUpgradeButton, popup.panel, engine::Anchors::BottomLeft, {400, 140}, {70, 50},
                               {0.2f, 0.7f, 0.3f, 1}, "");
+    buy.button->disabledColor = {0.45f, 0.45f, 0.45f, 0.7f};
+    buy.label->gameObject()->GetComponent<engine::RectTransform>()->PlaceAt(engine::Anchors::MiddleRight, {260, 140}, {-30, 0});
+    buy.label->alignment = engine::TextAnchor::MiddleRight;
+    auto* buyCoin = UiObject(e, "BuyPlayerUpgradeCoin", &buy.button->transform(), engine::Anchors::MiddleLeft, {72, 72}, {30, 0})
+                        ->AddComponent<engine::Image>();
+    buyCoin->sprite = engine::Sprites::Coin;
+    buyCoin->preserveAspect = true;
+    buyCoin->raycastTarget = false;
     UiButton ads = MakeButton(e, names::kPlayerUpgradeAdsButton, popup.panel, engine::Anchors::BottomRight, {400, 140}, {-70, 50},
                               {0.95f, 0.6f, 0.1f, 1}, "+2000 AD");
     auto* panel = popup.body->AddComponent<PlayerUpgradePanel>();

@@ -1,5 +1,7 @@
 #include "content/yard_parts.h"
 
+#include <algorithm>
+
 #include "engine/core/log.h"
 #include "game/characters/player.h"
 #include "game/infrastructure/services/all_services.h"
@@ -67,6 +69,26 @@ void LevelActivator::Start() {
 void LevelActivator::Apply(int level) {
   for (size_t i = 0; i < _objects.size(); ++i)
     if (engine::GameObject* go = _objects[i].get()) go->SetActive(static_cast<int>(i) < level);
+}
+
+std::string UpgradeCaption::Describe(const std::string& name, const std::vector<std::string>& values, int level) {
+  if (values.empty()) return name;
+  const size_t i = static_cast<size_t>(std::clamp(level, 0, static_cast<int>(values.size()) - 1));
+  if (i + 1 >= values.size()) return name + " " + values[i] + " \u2022 max";
+  return name + " " + values[i] + " \u2192 " + values[i + 1];
+}
+
+void UpgradeCaption::Start() {
+  IdleByTovrin::GameLogic::SaveableVariable* v = _variable.get();
+  if (!v) return;
+  v->Initialize();
+  _changed = v->ValueChangedEvent.Connect([this](int level) { Show(level); });
+  Show(v->Value());
+}
+
+void UpgradeCaption::Show(int level) {
+  if (engine::Text* t = _caption.get()) t->text = Describe(_name, _valueByLevel, level);
+  if (engine::Text* t = _level.get()) t->text = "Lv " + std::to_string(level + 1);
 }
 
 void NextZoneArrow::Start() {

@@ -67,6 +67,25 @@ class LevelActivator : public engine::Component {
   engine::ScopedConnection _changed;
 };
 
+// The caption of an upgrade row: what the level gives now and what the next one gives, e.g.
+// "Capacity 5 → 7", and the level; "Capacity 9 · max" once there is nothing more to buy.
+class UpgradeCaption : public engine::Component {
+ public:
+  engine::Ref<IdleByTovrin::GameLogic::SaveableVariable> _variable;
+  engine::Ref<engine::Text> _caption;
+  engine::Ref<engine::Text> _level;  // optional: "Lv 2"
+  std::string _name;
+  std::vector<std::string> _valueByLevel;  // one per level 0 .. max
+  void Start() override;
+  void OnDestroy() override { _changed.Reset(); }
+  // The caption for a level, as shown.
+  static std::string Describe(const std::string& name, const std::vector<std::string>& values, int level);
+
+ private:
+  void Show(int level);
+  engine::ScopedConnection _changed;
+};
+
 // The guide: one arrow at the screen border toward what the player can do next, in this order: the
 // start money on a fresh save (until the first machine opens; a restart lays it out again, but then it
 // is only a repeat), the open purchase zone once the money for what is missing is there, money lying on

@@ -17,6 +17,7 @@
 #include "engine/input/input.h"
 #include "engine/navigation/navigation.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/controls.h"
 #include "engine/ui/graphic.h"
 #include "game/characters/player.h"
 #include "game/items/create/loot_spawner.h"
@@ -147,6 +148,32 @@ TEST_F(YardUpgrades, EachPopupButtonBuysItsLevelAtTheTunedPriceAndItTakesEffect)
     ASSERT_NO_FATAL_FAILURE(Stand(content::YardPlayer().start));
     EXPECT_FALSE(Tap(c.button)) << "leaving the zone closed the popup";
   }
+}
+
+// The press's rows say what the level gives now and next, then "max" on a grey button at the top.
+TEST_F(YardUpgrades, PressRowsShowTheLevelWhatItGivesAndWhatTheNextGives) {
+  const content::YardPressSettings& press = content::YardPress();
+  ASSERT_NO_FATAL_FAILURE(Stand(Find(names::kPressUpgradeZone)->transform().position()));
+  auto text = [&](const std::string& name) {
+    engine::GameObject* go = Find(name);
+    return go ? go->GetComponent<engine::Text>()->text : std::string("(hidden)");
+  };
+  const int levels = static_cast<int>(press.inputCapacityByPower.size());
+  for (int level = 0; level < levels; ++level) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    const std::string now = std::to_string(press.inputCapacityByPower[level]);
+    EXPECT_EQ(text("CapacityLevel"), "Lv " + std::to_string(level + 1));
+    if (level + 1 < levels) {
+      EXPECT_EQ(text("CapacityCaption"), "Capacity " + now + " \u2192 " + std::to_string(press.inputCapacityByPower[level + 1]));
+      EXPECT_TRUE(Find(names::kUpgradePowerButton)->GetComponent<engine::Button>()->interactable);
+      ASSERT_TRUE(Tap(names::kUpgradePowerButton));
+    } else {
+      EXPECT_EQ(text("CapacityCaption"), "Capacity " + now + " \u2022 max");
+      EXPECT_EQ(text(std::string(names::kUpgradePowerButton) + "Text"), "max");
+      EXPECT_FALSE(Find(names::kUpgradePowerButton)->GetComponent<engine::Button>()->interactable);
+    }
+  }
+  EXPECT_EQ(text("CycleCaption"), "Cycle 1.6s \u2192 1.2s") << "the other row is untouched";
 }
 
 // With a popup open, a drag that starts on its panel away from the buttons still walks the worker (the
