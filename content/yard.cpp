@@ -865,7 +865,11 @@ struct Yard {
     payFx->gravityModifier = 0.5f;
     auto* loot = line->AddComponent<PressLootSpawner>();
     loot->_itemsDestroyer = destroyer;
-    loot->_costPerItem = s.moneyPerCar;
+    loot->_costPerItem = s.moneyPerCarByPower.front();
+    auto* pay = line->AddComponent<PayByLevel>();
+    pay->_variable = power;
+    pay->_loot = loot;
+    pay->_costByLevel = s.moneyPerCarByPower;
     loot->_detailChanse = s.partChance;
     loot->_lootGlowFxTemplate = looks::kGlowFx;
     loot->_fx = payFx;

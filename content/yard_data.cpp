@@ -139,7 +139,8 @@ YardPressSettings LoadPress(const engine::JsonNode& n) {
   RequireCount(n, "powerCosts", s.powerCosts, s.inputCapacityByPower.size() - 1, "one per power level above the first");
   RequireCount(n, "speedCosts", s.speedCosts, s.workTimeBySpeed.size() - 1, "one per speed level above the first");
   s.takeCoolDown = n.FloatIn("takeCoolDown", 0.f, 10.f);
-  s.moneyPerCar = n.IntIn("moneyPerCar", 1, kMaxPrice);
+  s.moneyPerCarByPower = Prices(n, "moneyPerCarByPower");
+  RequireCount(n, "moneyPerCarByPower", s.moneyPerCarByPower, s.inputCapacityByPower.size(), "one per power level");
   s.partChance = n.FloatIn("partChance", 0.f, 1.f);
   s.moneyStacks = n.IntIn("moneyStacks", 1, 4);
   s.moneyStackSize = n.IntIn("moneyStackSize", 1, 60);

@@ -10,6 +10,7 @@
 #include "game/items/item.h"
 #include "game/items/items_collection.h"
 #include "game/machines/machine.h"
+#include "game/machines/press/press_loot_spawner.h"
 #include "game/persistence/money_service.h"
 #include "game/machines/machine_activator.h"
 #include "game/machines/saveable_variable.h"
@@ -69,6 +70,20 @@ void LevelActivator::Start() {
 void LevelActivator::Apply(int level) {
   for (size_t i = 0; i < _objects.size(); ++i)
     if (engine::GameObject* go = _objects[i].get()) go->SetActive(static_cast<int>(i) < level);
+}
+
+void PayByLevel::Start() {
+  IdleByTovrin::GameLogic::SaveableVariable* v = _variable.get();
+  if (!v) return;
+  v->Initialize();
+  _changed = v->ValueChangedEvent.Connect([this](int level) { Apply(level); });
+  Apply(v->Value());
+}
+
+void PayByLevel::Apply(int level) {
+  IdleByTovrin::GameLogic::PressLootSpawner* loot = _loot.get();
+  if (!loot || _costByLevel.empty()) return;
+  loot->_costPerItem = _costByLevel[static_cast<size_t>(std::clamp(level, 0, static_cast<int>(_costByLevel.size()) - 1))];
 }
 
 std::string UpgradeCaption::Describe(const std::string& name, const std::vector<std::string>& values, int level) {

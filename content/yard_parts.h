@@ -13,6 +13,7 @@
 
 namespace IdleByTovrin::GameLogic {
 class SaveableVariable;
+class PressLootSpawner;
 class SpendMoneyArea;
 }  // namespace IdleByTovrin::GameLogic
 namespace Core::CollectableItems {
@@ -59,6 +60,20 @@ class LevelActivator : public engine::Component {
  public:
   engine::Ref<IdleByTovrin::GameLogic::SaveableVariable> _variable;
   std::vector<engine::Ref<engine::GameObject>> _objects;
+  void Start() override;
+  void OnDestroy() override { _changed.Reset(); }
+
+ private:
+  void Apply(int level);
+  engine::ScopedConnection _changed;
+};
+
+// Sets what the press pays per car from the level of its power variable.
+class PayByLevel : public engine::Component {
+ public:
+  engine::Ref<IdleByTovrin::GameLogic::SaveableVariable> _variable;
+  engine::Ref<IdleByTovrin::GameLogic::PressLootSpawner> _loot;
+  std::vector<int> _costByLevel;
   void Start() override;
   void OnDestroy() override { _changed.Reset(); }
 

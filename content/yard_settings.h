@@ -57,7 +57,9 @@ struct YardPressSettings {
   std::vector<float> workTimeBySpeed;     // seconds per stage, one per speed level
   std::vector<int> speedCosts;
   float takeCoolDown = 0.2f;  // seconds between two scrap cars taken from the player
-  int moneyPerCar = 20;
+  // What one pressed car pays, one per power level: a stronger press takes more cars and gets more
+  // out of each, so its upgrades raise income even while cars are scarce.
+  std::vector<int> moneyPerCarByPower;
   float partChance = 0.4f;
   int moneyStacks = 2;
   int moneyStackSize = 20;

@@ -324,7 +324,7 @@ TEST_F(FirstMinute, AScrapCarCarriedToThePressComesBackAsMoney) {
   }
 
   // Picked up from the stacks, they reach the counter and the HUD.
-  const int expected = money().CountMoney.Value() + cars * tuning.moneyPerCar;
+  const int expected = money().CountMoney.Value() + cars * tuning.moneyPerCarByPower.front();
   for (const auto& c : pay[0]->_moneyStacks) {
     if (c->IsEmpty()) continue;
     ASSERT_GT(WalkTo(c->transform().position(), 0.5f, 60 * 15), 0) << "walked to " << c->gameObject()->name();

@@ -25,6 +25,7 @@
 #include "game/items/items_collection.h"
 #include "game/machines/machine_upgrader.h"
 #include "game/machines/press/conveyor_stage.h"
+#include "game/machines/press/press_loot_spawner.h"
 #include "game/machines/saveable_variable.h"
 #include "game/persistence/money_service.h"
 
@@ -110,6 +111,9 @@ TEST_F(YardUpgrades, EachPopupButtonBuysItsLevelAtTheTunedPriceAndItTakesEffect)
   auto* stack = Find(names::kPlayerStack)->GetComponent<ItemsCollection>();
   auto* agent = Find(names::kPlayer)->GetComponent<engine::NavMeshAgent>();
   auto* stage = Find("PressStage0")->GetComponent<ConveyorStage>();
+  auto* pay = Find("PressLine")->GetComponent<IdleByTovrin::GameLogic::PressLootSpawner>();
+  ASSERT_NE(pay, nullptr);
+  ASSERT_EQ(pay->_costPerItem, press.moneyPerCarByPower[0]);
   ASSERT_EQ(input->Size(), press.inputCapacityByPower[0]);
   ASSERT_EQ(stack->Size(), player.capacityByLevel[0]);
 
@@ -122,7 +126,10 @@ TEST_F(YardUpgrades, EachPopupButtonBuysItsLevelAtTheTunedPriceAndItTakesEffect)
   };
   const Case cases[] = {
       {names::kPressUpgradeZone, names::kUpgradePowerButton, "PressPower", press.powerCosts[0],
-       [&] { EXPECT_EQ(input->Size(), press.inputCapacityByPower[1]) << "the press takes more cars"; }},
+       [&] {
+         EXPECT_EQ(input->Size(), press.inputCapacityByPower[1]) << "the press takes more cars";
+         EXPECT_EQ(pay->_costPerItem, press.moneyPerCarByPower[1]) << "and pays more for each";
+       }},
       {names::kPressUpgradeZone, names::kUpgradeSpeedButton, "PressSpeed", press.speedCosts[0],
        [&] { EXPECT_FLOAT_EQ(stage->WorkTime(), press.workTimeBySpeed[1]) << "the presses work faster"; }},
       {names::kPlayerUpgradeZone, names::kBuyPlayerUpgradeButton, "PlayerLevel", player.upgradeCosts[0],
