@@ -245,6 +245,10 @@ TEST_F(SpawnSettingsAssetTest, ABadOrMissingSpawnSettingsFileStopsStartUp) {
     std::ifstream f(yard.path());
     Write("Yard/" + yard.path().filename().string(), std::string(std::istreambuf_iterator<char>(f), {}));
   }
+  for (const auto& options : std::filesystem::directory_iterator(std::string(SCRAPYARD_SOURCE_DIR) + "/assets/Data/Options")) {
+    std::ifstream f(options.path());
+    Write("Data/Options/" + options.path().filename().string(), std::string(std::istreambuf_iterator<char>(f), {}));
+  }
 
   EXPECT_THROW(content::LoadDataAssets(), engine::DataError) << "no spawn settings file";
   engine::DataAssets::ClearCache();

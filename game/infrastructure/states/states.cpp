@@ -12,6 +12,7 @@
 #include "game/infrastructure/services/ui_service.h"
 #include "game/items/create/items_factory.h"
 #include "game/items/create/money_factory.h"
+#include "game/parking/parking.h"
 #include "game/persistence/money_service.h"
 #include "game/persistence/persistent_progress_service.h"
 #include "game/persistence/save_load_service.h"
@@ -46,7 +47,8 @@ void BootstrapState::RegisterServices() {
   _allServices.RegisterSingle<::BorderArrows::IBorderArrowFactory>(
       std::make_unique<::BorderArrows::BorderArrowFactory>(assets));
   namespace Factorys = ::Core::CollectableItems::Items::Factorys;
-  _allServices.RegisterSingle<Factorys::IItemsFactory>(std::make_unique<Factorys::ItemsFactory>(assets));
+  auto* itemsFactory =
+      _allServices.RegisterSingle<Factorys::IItemsFactory>(std::make_unique<Factorys::ItemsFactory>(assets));
   _allServices.RegisterSingle<Factorys::IMoneyFactory>(std::make_unique<Factorys::MoneyFactory>(assets));
   _allServices.RegisterSingle<IUIService>(std::make_unique<UIService>());
   _allServices.RegisterSingle<ISaveLoadServiceByTovrin>(std::make_unique<SaveLoadServiceByTovrin>());
@@ -54,6 +56,7 @@ void BootstrapState::RegisterServices() {
   _allServices.RegisterSingle<PersistentProgressService>(std::make_unique<PersistentProgressService>(saveLoad));
   _allServices.RegisterSingle<MoneyService>(std::make_unique<MoneyService>(saveLoad));
   _allServices.RegisterSingle<ShopService>(std::make_unique<ShopService>());
+  _allServices.RegisterSingle<Cars::Parking>(std::make_unique<Cars::Parking>(saveLoad, itemsFactory));
 }
 
 void BootstrapState::Enter() { _stateMachine->Enter<LoadLevelState>(GameSceneBuildIndex); }
