@@ -41,6 +41,7 @@
 #include "game/items/transfer/item_giver.h"
 #include "game/items/transfer/item_taker.h"
 #include "game/items/transfer/take_item_area.h"
+#include "game/items/transfer/take_item_progress_viewer.h"
 #include "game/items/transfer/trigger_observer.h"
 #include "game/items/viewers/item_slot.h"
 #include "game/items/viewers/one_point_item_collection_viewer.h"
@@ -383,6 +384,42 @@ struct Yard {
 
   explicit Yard(engine::Engine& en) : e(en) {}
 
+  // The ring that fills while a take area counts down to its next item, over the place on screen.
+  void ProgressRing(const std::string& name, TakeItemArea* area, engine::Transform* over, const Vector3& offset) {
+    engine::GameObject* root = engine::CreateUIObject(e, name, ui);
+    root->GetComponent<engine::RectTransform>()->StretchToParent();
+    engine::GameObject* ringGo = engine::CreateUIObject(e, name + "Ring", &root->transform());
+    auto* rect = ringGo->GetComponent<engine::RectTransform>();
+    rect->anchorMin = rect->anchorMax = engine::Anchors::BottomLeft;
+    rect->pivot = engine::Anchors::Center;
+    rect->sizeDelta = {110, 110};
+    auto* group = ringGo->AddComponent<engine::CanvasGroup>();
+    group->blocksRaycasts = false;
+    auto* back = ringGo->AddComponent<engine::Image>();
+    back->sprite = engine::Sprites::Ring;
+    back->color = {0, 0, 0, 0.35f};
+    back->raycastTarget = false;
+    engine::GameObject* fillGo = engine::CreateUIObject(e, name + "Fill", &ringGo->transform());
+    fillGo->GetComponent<engine::RectTransform>()->StretchToParent();
+    auto* fill = fillGo->AddComponent<engine::Image>();
+    fill->sprite = engine::Sprites::Ring;
+    fill->color = palette::kZoneActive;
+    fill->fillMethod = engine::FillMethod::Radial360;
+    fill->fillOrigin = 2;  // from the top, clockwise
+    fill->raycastTarget = false;
+    auto* follow = root->AddComponent<ScreenFollower>();
+    follow->_target = over;
+    follow->_offset = offset;
+    follow->_rect = rect;
+    auto* viewer = root->AddComponent<Core::CollectableItems::Items::Takers::TakeItemProgressViewer>();
+    viewer->_takeItemArea = area;
+    viewer->_canvasGroup = group;
+    viewer->_fill = fill;
+    viewer->_viewDuration = 0.15f;
+    viewer->_hideDuration = 0.2f;
+    ringGo->SetActive(false);
+  }
+
   void Ground() {
     const float w = kMaxX - kMinX, d = kMaxZ - kMinZ;
     const Vector3 centre{(kMinX + kMaxX) * 0.5f, 0, (kMinZ + kMaxZ) * 0.5f};
@@ -528,8 +565,10 @@ struct Yard {
       auto* area = takeGo->AddComponent<TakeItemArea>();
       area->_triggerObserver = observer;
       area->_itemTaker = taker;
+      return area;
     };
-    take(stack, carriedItems);
+    // The ring shows the cars' countdown (money and parts come quickly, a ring for them would flicker).
+    ProgressRing("WorkerTakeProgress", take(stack, carriedItems), &playerObject->transform(), {1.1f, 1.2f, 0});
     take(pocket, resourceItems);
 
     engine::GameObject* model = e.CreateGameObject("Model", &playerObject->transform());
@@ -764,6 +803,7 @@ struct Yard {
     auto* area = inputZone->AddComponent<TakeItemArea>();
     area->_triggerObserver = observer;
     area->_itemTaker = taker;
+    ProgressRing("PressTakeProgress", area, &inputZone->transform(), {0, 0.3f, -1.4f});
     engine::Text* inputCount = AddMirroredLabel(e, &inputZone->transform(), "InputLabel", m.zone + Vector3{0, 1.4f, 0}, 0.6f,
                                                 palette::kPress, "CARS ");
     auto* monitor = inputZone->AddComponent<ItemsCollectionMonitor>();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/camera.h"
 #include "engine/core/log.h"
 #include "game/characters/player.h"
 #include "game/infrastructure/services/all_services.h"
@@ -70,6 +71,19 @@ void LevelActivator::Start() {
 void LevelActivator::Apply(int level) {
   for (size_t i = 0; i < _objects.size(); ++i)
     if (engine::GameObject* go = _objects[i].get()) go->SetActive(static_cast<int>(i) < level);
+}
+
+void ScreenFollower::LateUpdate() {
+  engine::RectTransform* rect = _rect.get();
+  const engine::Transform* target = _target.get();
+  const engine::Camera* cam = engine::Camera::main();
+  if (!rect || !target || !cam) return;
+  const engine::Vector3 sp = cam->WorldToScreenPoint(target->position() + _offset);
+  const engine::RectTransform* parent =
+      rect->transform().parent() ? rect->transform().parent()->gameObject()->GetComponent<engine::RectTransform>() : nullptr;
+  const engine::Vector2 scale = parent ? parent->pixelsPerUnit() : engine::Vector2(1, 1);
+  // Behind the camera: far out of view rather than mirrored onto the screen.
+  rect->anchoredPosition = sp.z > 0 ? engine::Vector2(sp.x / scale.x, sp.y / scale.y) : engine::Vector2(-1e4f, -1e4f);
 }
 
 void PayByLevel::Start() {

@@ -9,6 +9,7 @@
 #include "engine/core/event.h"
 #include "engine/navigation/navigation.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/world_label.h"
 
 namespace IdleByTovrin::GameLogic {
@@ -66,6 +67,17 @@ class LevelActivator : public engine::Component {
  private:
   void Apply(int level);
   engine::ScopedConnection _changed;
+};
+
+// Keeps a UI element over a place in the world: each frame after the camera has moved, its anchored
+// position (from its parent's bottom-left corner, which should span the screen) is the place's
+// projection; hidden while the place is behind the camera.
+class ScreenFollower : public engine::Component {
+ public:
+  engine::TransformRef _target;
+  engine::Vector3 _offset{0, 0, 0};  // world units above or beside the target
+  engine::Ref<engine::RectTransform> _rect;
+  void LateUpdate() override;
 };
 
 // Sets what the press pays per car from the level of its power variable.

@@ -286,8 +286,18 @@ TEST_F(FirstMinute, AScrapCarCarriedToThePressComesBackAsMoney) {
                 60 * 4),
             0);
   const engine::Vector3 lootAt = spot->CurrentLoot()->transform().position();
-  ASSERT_GT(WalkTo(lootAt, 0.8f, 60 * 10), 0) << "walked to the scrap car";
-  ASSERT_GT(StepUntil([&] { return stack->ContainedCount() >= 1; }, 60 * 3), 0)
+  // A ring over the worker fills while a car is being taken, and over the press's zone while it takes.
+  bool workerRing = false, pressRing = false;
+  auto watchRings = [&] {
+    for (auto [name, seen] : {std::pair{"WorkerTakeProgressRing", &workerRing}, std::pair{"PressTakeProgressRing", &pressRing}})
+      if (engine::GameObject* ring = Find(name))
+        if (auto* fill = ring->transform().Find(std::string(name).replace(std::string(name).size() - 4, 4, "Fill")))
+          if (auto* image = fill->gameObject()->GetComponent<engine::Image>(); image && image->fillAmount() > 0.f &&
+                                                                                 image->fillAmount() < 1.f)
+            *seen = true;
+  };
+  ASSERT_GT(WalkTo(lootAt, 0.8f, 60 * 10, watchRings), 0) << "walked to the scrap car";
+  ASSERT_GT(StepUntil([&] { return stack->ContainedCount() >= 1; }, 60 * 3, watchRings), 0)
       << "picked it up; " << (spot->CurrentLoot() ? "it still lies there" : "collected") << ", stack " << stack->Count();
   host.StepFrames(60);  // whatever else was in reach lands too
   const int cars = stack->Count();
@@ -300,8 +310,10 @@ TEST_F(FirstMinute, AScrapCarCarriedToThePressComesBackAsMoney) {
   // Into the press's take zone: the car leaves the back for the line.
   engine::GameObject* input = Find(names::kPressInput);
   ASSERT_NE(input, nullptr);
-  ASSERT_GT(WalkTo(input->transform().position(), 0.5f, 60 * 15), 0) << "walked to the press";
-  ASSERT_GT(StepUntil([&] { return stack->IsEmpty(); }, 60 * 3), 0) << "the press took the car";
+  ASSERT_GT(WalkTo(input->transform().position(), 0.5f, 60 * 15, watchRings), 0) << "walked to the press";
+  ASSERT_GT(StepUntil([&] { return stack->IsEmpty(); }, 60 * 3, watchRings), 0) << "the press took the car";
+  EXPECT_TRUE(workerRing) << "no ring filled over the worker while it took the car";
+  EXPECT_TRUE(pressRing) << "no ring filled over the press's zone while it took the car";
 
   // Through three presses and out as one bundle per car on the stacks by the exit.
   std::vector<PressLootSpawner*> pay;
