@@ -1205,6 +1205,14 @@ struct Yard {
       link->_resultAction = MachineActionType::OPEN;
     }
     ItemsCollection* startMoney = StartMoneyPile(machines.front());
+    engine::Text* hintText = UiText(e, "MoveHint", ui, engine::Anchors::BottomCenter, {900, 120}, {0, 420}, "Drag to move", 64,
+                                    {1, 1, 1, 0.95f});
+    hintText->raycastTarget = false;  // the drag it asks for starts right there
+    hintText->gameObject()->SetActive(false);
+    auto* hint = Make(e, "MoveHintWatch")->AddComponent<MoveHint>();
+    hint->_hint = hintText->gameObject();
+    hint->_player = &playerObject->transform();
+    hint->_firstMachine = machines.front();
     auto* arrow = Make(e, "NextZoneArrow")->AddComponent<NextZoneArrow>();
     arrow->_startMoney = startMoney;
     arrow->_playerStack = playerStack;

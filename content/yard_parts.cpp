@@ -86,6 +86,32 @@ void ScreenFollower::LateUpdate() {
   rect->anchoredPosition = sp.z > 0 ? engine::Vector2(sp.x / scale.x, sp.y / scale.y) : engine::Vector2(-1e4f, -1e4f);
 }
 
+void MoveHint::Start() {
+  const engine::Transform* player = _player.get();
+  const IdleByTovrin::GameLogic::Machine* first = _firstMachine.get();
+  if (!player || (first && first->IsOpen())) {
+    Hide();
+    return;
+  }
+  _start = player->position();
+  _watching = true;
+  if (engine::GameObject* hint = _hint.get()) hint->SetActive(true);
+}
+
+void MoveHint::LateUpdate() {
+  if (!_watching) return;
+  const engine::Transform* player = _player.get();
+  if (!player) return;
+  engine::Vector3 d = player->position() - _start;
+  d.y = 0;
+  if (glm::length(d) >= _moveDistance) Hide();
+}
+
+void MoveHint::Hide() {
+  _watching = false;
+  if (engine::GameObject* hint = _hint.get()) hint->SetActive(false);
+}
+
 void PayByLevel::Start() {
   IdleByTovrin::GameLogic::SaveableVariable* v = _variable.get();
   if (!v) return;

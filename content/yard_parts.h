@@ -14,6 +14,7 @@
 
 namespace IdleByTovrin::GameLogic {
 class SaveableVariable;
+class Machine;
 class PressLootSpawner;
 class SpendMoneyArea;
 }  // namespace IdleByTovrin::GameLogic
@@ -78,6 +79,22 @@ class ScreenFollower : public engine::Component {
   engine::Vector3 _offset{0, 0, 0};  // world units above or beside the target
   engine::Ref<engine::RectTransform> _rect;
   void LateUpdate() override;
+};
+
+// "Drag to move" on a fresh save (the first machine not open yet), until the worker first moves.
+class MoveHint : public engine::Component {
+ public:
+  engine::Ref<engine::GameObject> _hint;
+  engine::TransformRef _player;
+  engine::Ref<IdleByTovrin::GameLogic::Machine> _firstMachine;
+  float _moveDistance = 0.5f;  // metres from where the worker stood at start
+  void Start() override;
+  void LateUpdate() override;
+
+ private:
+  void Hide();
+  engine::Vector3 _start{0, 0, 0};
+  bool _watching = false;
 };
 
 // Sets what the press pays per car from the level of its power variable.

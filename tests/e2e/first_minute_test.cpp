@@ -148,6 +148,8 @@ TEST_F(FirstMinute, StartMoneyBuysTheFirstMachineWhichTheNextStartReplays) {
     return arrow->Target()->gameObject()->name();
   };
   EXPECT_EQ(arrowTarget(), "StartMoneyPile") << "a border arrow leads to the start money";
+  ASSERT_NE(Find("MoveHint"), nullptr) << "a fresh save says how to move";
+  EXPECT_EQ(Find("MoveHint")->GetComponent<engine::Text>()->text, "Drag to move");
 
   // To the pile with the stick; the money counts up on the HUD as the bundles land.
   std::vector<std::string> shown;
@@ -155,6 +157,7 @@ TEST_F(FirstMinute, StartMoneyBuysTheFirstMachineWhichTheNextStartReplays) {
     if (shown.empty() || shown.back() != HudMoney()) shown.push_back(HudMoney());
   };
   ASSERT_GT(WalkTo(chain.startMoney, 0.6f, 60 * 10, watchHud), 0) << "walked to the start money";
+  EXPECT_EQ(Find("MoveHint"), nullptr) << "gone once the worker moved";
   ASSERT_GT(StepUntil([&] { return money().CountMoney.Value() == startTotal && HudMoney() == std::to_string(startTotal); },
                       60 * 5, watchHud),
             0)
@@ -256,6 +259,7 @@ TEST_F(FirstMinute, StartMoneyBuysTheFirstMachineWhichTheNextStartReplays) {
   EXPECT_NE(Find(names::kStartMoney), nullptr) << "the start money is laid out at every start";
   host.StepFrames(2);
   EXPECT_NE(arrowTarget(), "StartMoneyPile") << "once the first machine is open the start money is only a repeat";
+  EXPECT_EQ(Find("MoveHint"), nullptr) << "not on a save that was played";
 }
 
 // The loop the rest of the game repeats: a scrap car from the lot rides on the character's back to
