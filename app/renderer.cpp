@@ -899,7 +899,13 @@ void Renderer::Impl::EmitWorldLabels(engine::Engine& e, const engine::Camera& ca
     return a.screen.z < b.screen.z || (a.screen.z == b.screen.z && a.order < b.order);
   });
   labelBoxes.clear();
-  for (const PlacedLabel& p : placedLabels) labelBoxes.push_back({{p.screen.x, p.screen.y}, {p.width, p.height}, p.screen.z});
+  for (PlacedLabel& p : placedLabels) {
+    // A label whose place is on screen is kept whole inside it, not cut at the edge.
+    const float margin = p.height * 0.25f, half = p.width * 0.5f + margin;
+    if (p.screen.x >= 0 && p.screen.x <= static_cast<float>(width) && half * 2 < static_cast<float>(width))
+      p.screen.x = std::clamp(p.screen.x, half, static_cast<float>(width) - half);
+    labelBoxes.push_back({{p.screen.x, p.screen.y}, {p.width, p.height}, p.screen.z});
+  }
   engine::DeclutterLabels(labelBoxes);
   for (size_t i = 0; i < placedLabels.size(); ++i) {
     PlacedLabel& p = placedLabels[i];

@@ -637,7 +637,7 @@ struct Yard {
     auto* reach = pileGo->AddComponent<engine::SphereCollider>();
     reach->SetTrigger(true);
     reach->SetRadius(1.f);
-    AddLabel(pileGo, "FREE $", 0.5f, palette::kMoney, 1.8f);
+    AddLabel(pileGo, "FREE $", 0.8f, palette::kMoney, 1.8f);
     auto* start = root->AddComponent<StartMoney>();
     start->_firstMachine = first;
     start->_moneyCollection = pile;
@@ -740,7 +740,7 @@ struct Yard {
         engine::MeshBuilder::Box({2.4f, 0.08f, 2.4f}),
         engine::Material::Create({color.x, color.y, color.z, 0.45f}, engine::MaterialMode::Transparent));
     ghostMesh->castShadow = false;
-    AddLabel(ghost, caption, 0.5f, color, 0.6f);
+    AddLabel(ghost, caption, 0.65f, color, 0.6f);
 
     // A moment's look at a machine bought during play (not at the replay of a saved one).
     engine::GameObject* view = Make(e, "View_" + m.name, &root->transform(), m.site + Vector3{0, 9, -9});
