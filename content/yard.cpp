@@ -22,6 +22,8 @@
 #include "game/characters/agent_mover.h"
 #include "game/characters/character_stats_changer.h"
 #include "game/characters/item_mover_animation_controller.h"
+#include "game/characters/model_changer.h"
+#include "game/characters/position_changer.h"
 #include "game/characters/player.h"
 #include "game/infrastructure/asset_management/asset_path.h"
 #include "game/infrastructure/debug_tools.h"
@@ -521,7 +523,7 @@ struct Yard {
 
     // The stack rides across the back, so a car lies sideways behind the character.
     engine::GameObject* stackGo = e.CreateGameObject(names::kPlayerStack, &playerObject->transform());
-    stackGo->transform().SetLocalPosition({0, 1.05f, -1.05f});
+    stackGo->transform().SetLocalPosition(s.stackPositions.front());
     stackGo->transform().SetLocalEulerAngles({0, 90, 0});
     const int maxCapacity = *std::max_element(s.capacityByLevel.begin(), s.capacityByLevel.end());
     ItemsCollection* stack = MakeStack(e, stackGo, s.capacityByLevel.front(), maxCapacity, kFlight, true);
@@ -597,6 +599,27 @@ struct Yard {
     auto* level = Make(e, "PlayerLevel", &playerObject->transform(), s.start)->AddComponent<SaveableVariable>();
     level->_valueName = "PlayerLevel";
     level->_maxValue = static_cast<int>(s.speedByLevel.size()) - 1;
+    // The carrier frame on the back grows with the level, and the stack rides where the frame holds it.
+    std::vector<engine::Ref<engine::GameObject>> frames;
+    for (int big = 0; big < 2; ++big) {
+      engine::GameObject* frame = e.CreateGameObject(big ? "FrameBig" : "FrameSmall", &model->transform());
+      const float h = big ? 1.5f : 1.1f, back = big ? -0.55f : -0.45f;
+      for (float x : {-0.28f, 0.28f})
+        looks::AddBox(e, &frame->transform(), "Post", {0.08f, h, 0.08f}, big ? palette::kZone : palette::kPost, {x, 0.45f + h * 0.5f, back});
+      looks::AddBox(e, &frame->transform(), "Shelf", {0.7f, 0.08f, 0.35f}, big ? palette::kZone : palette::kPost, {0, 0.5f, back - 0.1f});
+      if (big) looks::AddBox(e, &frame->transform(), "Bar", {0.7f, 0.08f, 0.08f}, palette::kZone, {0, 0.45f + h, back});
+      frame->SetActive(big == 0);
+      frames.emplace_back(frame);
+    }
+    auto* frameChanger = model->AddComponent<ModelChanger>();
+    frameChanger->_playerLevelSaveableVariable = level;
+    frameChanger->_modelIdByLevelValues = s.frameByLevel;
+    frameChanger->_models = frames;
+    auto* stackPlace = stackGo->AddComponent<PositionChanger>();
+    stackPlace->_playerLevelSaveableVariable = level;
+    stackPlace->_posIdByLevelValues = s.stackPositionByLevel;
+    stackPlace->_positions = s.stackPositions;
+
     auto* stats = playerObject->AddComponent<CharacterStatsChanger>();
     stats->_agent = agent;
     stats->_itemsCollection = stack;

@@ -122,10 +122,17 @@ YardPlayerSettings LoadPlayer(const engine::JsonNode& n) {
   for (const engine::JsonNode& e : n.Array("capacityByLevel")) s.capacityByLevel.push_back(e.AsIntIn(1, 30));
   for (const engine::JsonNode& e : n.Array("commentByLevel")) s.commentByLevel.push_back(e.AsString());
   s.upgradeCosts = Prices(n, "upgradeCosts");
+  for (const engine::JsonNode& e : n.Array("frameByLevel")) s.frameByLevel.push_back(e.AsIntIn(0, 1));
+  s.stackPositions = Points(n, "stackPositions");
+  for (const engine::JsonNode& e : n.Array("stackPositionByLevel"))
+    s.stackPositionByLevel.push_back(e.AsIntIn(0, std::max(0, static_cast<int>(s.stackPositions.size()) - 1)));
+  if (s.stackPositions.empty()) n.Fail("stackPositions", "expected at least one position");
   if (s.speedByLevel.empty()) n.Fail("speedByLevel", "expected at least one level");
   const size_t levels = s.speedByLevel.size();
   RequireCount(n, "capacityByLevel", s.capacityByLevel, levels, "one per level of speedByLevel");
   RequireCount(n, "commentByLevel", s.commentByLevel, levels, "one per level of speedByLevel");
+  RequireCount(n, "frameByLevel", s.frameByLevel, levels, "one per level of speedByLevel");
+  RequireCount(n, "stackPositionByLevel", s.stackPositionByLevel, levels, "one per level of speedByLevel");
   RequireCount(n, "upgradeCosts", s.upgradeCosts, levels - 1, "one per level above the first");
   return s;
 }

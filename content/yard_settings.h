@@ -49,6 +49,11 @@ struct YardPlayerSettings {
   std::vector<int> capacityByLevel;
   std::vector<std::string> commentByLevel;
   std::vector<int> upgradeCosts;  // from level i to i + 1
+  // The carrier frame on the worker's back: which frame each level shows (0 small, 1 big), and where
+  // the stack rides on it, one position index per level into stackPositions (local to the worker).
+  std::vector<int> frameByLevel;
+  std::vector<int> stackPositionByLevel;
+  std::vector<engine::Vector3> stackPositions;
 };
 
 struct YardPressSettings {

@@ -157,6 +157,30 @@ TEST_F(YardUpgrades, EachPopupButtonBuysItsLevelAtTheTunedPriceAndItTakesEffect)
   }
 }
 
+// The worker's carrier frame and where the stack rides follow the level, as the Player file says.
+TEST_F(YardUpgrades, TheWorkersFrameAndStackPlaceFollowTheLevel) {
+  const content::YardPlayerSettings& player = content::YardPlayer();
+  auto* level = Find("PlayerLevel")->GetComponent<SaveableVariable>();
+  engine::Transform* model = Find(names::kPlayer)->transform().Find("Model");
+  ASSERT_NE(model, nullptr);
+  engine::Transform* frames[2] = {model->Find("FrameSmall"), model->Find("FrameBig")};
+  ASSERT_TRUE(frames[0] && frames[1]);
+  engine::Transform* stack = &Find(names::kPlayerStack)->transform();
+  bool sawBoth[2] = {false, false};
+  for (int l = 0; l < static_cast<int>(player.frameByLevel.size()); ++l) {
+    SCOPED_TRACE("level " + std::to_string(l));
+    level->SetValue(l);
+    host.StepFrame();
+    const int shown = player.frameByLevel[static_cast<size_t>(l)];
+    sawBoth[shown] = true;
+    EXPECT_TRUE(frames[shown]->gameObject()->activeSelf());
+    EXPECT_FALSE(frames[1 - shown]->gameObject()->activeSelf());
+    const engine::Vector3 want = player.stackPositions[static_cast<size_t>(player.stackPositionByLevel[static_cast<size_t>(l)])];
+    EXPECT_LT(glm::length(stack->localPosition() - want), 1e-4f);
+  }
+  EXPECT_TRUE(sawBoth[0] && sawBoth[1]) << "the shipped levels show both frames";
+}
+
 // The press's rows say what the level gives now and next, then "max" on a grey button at the top.
 TEST_F(YardUpgrades, PressRowsShowTheLevelWhatItGivesAndWhatTheNextGives) {
   const content::YardPressSettings& press = content::YardPress();
