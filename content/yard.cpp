@@ -629,6 +629,9 @@ struct Yard {
 
     engine::Text* count = AddMirroredLabel(e, &playerObject->transform(), "StackLabel", s.start + Vector3{0, 2.6f, 0}, 0.55f,
                                            {1, 1, 1, 1});
+    auto* lift = count->gameObject()->AddComponent<StackTopLabel>();
+    lift->_label = count->gameObject()->GetComponent<engine::WorldLabel>();
+    lift->_stack = stack;
     auto* monitor = stackGo->AddComponent<ItemsCollectionMonitor>();
     monitor->itemsCollection = stack;
     monitor->_monitorTextField = count;

@@ -112,6 +112,16 @@ void MoveHint::Hide() {
   if (engine::GameObject* hint = _hint.get()) hint->SetActive(false);
 }
 
+void StackTopLabel::LateUpdate() {
+  engine::WorldLabel* label = _label.get();
+  const Core::CollectableItems::ItemsCollection* stack = _stack.get();
+  if (!label || !stack) return;
+  float height = 0.f;
+  for (const Core::CollectableItems::Items::Item* item : stack->GetEnumerator(false)) height += item->Size();
+  const float top = stack->transform().position().y + height + _clearance;
+  label->offset.y = std::max(0.f, top - label->transform().position().y);
+}
+
 void PayByLevel::Start() {
   IdleByTovrin::GameLogic::SaveableVariable* v = _variable.get();
   if (!v) return;

@@ -97,6 +97,15 @@ class MoveHint : public engine::Component {
   bool _watching = false;
 };
 
+// Lifts a label over the top of a stack as it grows, so the count is never drawn inside the cars.
+class StackTopLabel : public engine::Component {
+ public:
+  engine::Ref<engine::WorldLabel> _label;
+  engine::Ref<Core::CollectableItems::ItemsCollection> _stack;
+  float _clearance = 0.5f;  // metres above the top item
+  void LateUpdate() override;
+};
+
 // Sets what the press pays per car from the level of its power variable.
 class PayByLevel : public engine::Component {
  public:

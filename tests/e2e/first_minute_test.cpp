@@ -308,6 +308,12 @@ TEST_F(FirstMinute, AScrapCarCarriedToThePressComesBackAsMoney) {
   ASSERT_EQ(stack->ContainedCount(), cars);
   for (auto* item : stack->GetEnumerator(false))
     EXPECT_NE(item->GetProperty<ScrapCarProperty>(), nullptr) << "only cars ride on the back";
+  {
+    // The count stands over the top car, not inside the stack.
+    float top = stack->transform().position().y;
+    for (auto* item : stack->GetEnumerator(false)) top += item->Size();
+    EXPECT_GT(Find("StackLabel")->GetComponent<engine::WorldLabel>()->worldPosition().y, top);
+  }
   EXPECT_EQ(Find("StackLabel")->GetComponent<engine::WorldLabel>()->text,
             std::to_string(cars) + "/" + std::to_string(player.capacityByLevel.front()));
 
