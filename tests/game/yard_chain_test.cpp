@@ -374,7 +374,7 @@ TEST_F(YardFiles, ABadYardFileStopsStartUpNamingFileAndField) {
       {"Yard/Chain.json", R"("levelCosts": [400, 1000, 2000])", R"("levelCosts": [400, 1000])", R"(field "machines[5].levelCosts": expected 3 entries)"},
       {"Yard/Player.json", R"("upgradeCosts": [150, 500, 1300])", R"("upgradeCosts": [150, 500])", R"(field "upgradeCosts": expected 3 entries)"},
       {"Yard/Player.json", R"("takeRadius": 1.4)", R"("takeRadius": 1.4, "takeRadious": 2)", "takeRadious"},
-      {"Yard/Press.json", R"("moneyPerCarByPower": [25, 35, 50, 70])", R"("moneyPerCarByPower": [25, 35, 50])",
+      {"Yard/Press.json", R"("moneyPerCarByPower": [25, 35, 55, 80])", R"("moneyPerCarByPower": [25, 35, 55])",
        R"(field "moneyPerCarByPower": expected 4 entries)"},
       {"Yard/Press.json", R"("workTimeBySpeed": [1.6, 1.2, 0.9, 0.6])", R"("workTimeBySpeed": [1.6, 1.2, 0.9])", R"(field "speedCosts": expected 2 entries)"},
       {"Yard/Loot.json", R"("freeSpots": [[-5, 0, 3], [-8.5, 0, 6.5]])", R"("freeSpots": [[-5, 0], [-8.5, 0, 6.5]])", R"(field "freeSpots[0]": expected [x, y, z])"},
