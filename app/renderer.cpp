@@ -437,6 +437,14 @@ struct Renderer::Impl {
   std::vector<engine::Canvas*> canvases;
   std::vector<const engine::Graphic*> graphics;
   std::vector<engine::WorldLabel*> labels;
+  struct PlacedLabel {
+    engine::WorldLabel* label;
+    Vector3 screen;  // pixels of this frame's target, depth in z
+    float em, width, height;
+    size_t order;  // in the scene's order, so equal depths sort the same every run
+  };
+  std::vector<PlacedLabel> placedLabels;
+  std::vector<engine::LabelBox> labelBoxes;
   std::vector<TextLine> lines;
   std::vector<Vector2> fan;
   UiTurn uiTurn;  // of the element being emitted; UiVertex lays it on after the uv
@@ -893,6 +901,8 @@ void Renderer::Impl::EmitWorldLabels(engine::Engine& e, const engine::Camera& ca
   const float tanHalf = std::tan(cam.fieldOfView * engine::kDeg2Rad * 0.5f);
   const float sx = static_cast<float>(width) / static_cast<float>(engine::Screen::width());
   const float sy = static_cast<float>(height) / static_cast<float>(engine::Screen::height());
+  // Labels never cover each other: the nearer keeps its place, the farther moves up (DeclutterLabels).
+  placedLabels.clear();
   for (engine::WorldLabel* l : labels) {
     if (!l->isActiveAndEnabled() || l->text.empty()) continue;
     const Vector3 sp = cam.WorldToScreenPoint(l->worldPosition());
@@ -900,8 +910,29 @@ void Renderer::Impl::EmitWorldLabels(engine::Engine& e, const engine::Camera& ca
     const float lineH = l->size / (2 * sp.z * tanHalf) * static_cast<float>(height);
     const Font& f = l->bold ? bold : regular;
     const float em = lineH * f.emSize() / f.lineHeight();
-    const Rect box{sp.x * sx, sp.y * sy, 0, 0};
-    EmitTextRun(l->text, box, {0.5f, 0.5f}, em, l->bold, l->color, Font::kFieldPerPixel * 2.5f, false);
+    f.Wrap(l->text, em, 1e9f, lines);
+    float w = 0;
+    for (const TextLine& line : lines) w = std::max(w, line.width);
+    placedLabels.push_back({l, {sp.x * sx, sp.y * sy, sp.z}, em, w, lineH * static_cast<float>(std::max<size_t>(1, lines.size())),
+                            placedLabels.size()});
+  }
+  std::sort(placedLabels.begin(), placedLabels.end(), [](const PlacedLabel& a, const PlacedLabel& b) {
+    return a.screen.z < b.screen.z || (a.screen.z == b.screen.z && a.order < b.order);
+  });
+  labelBoxes.clear();
+  for (PlacedLabel& p : placedLabels) {
+    // A label whose place is on screen is kept whole inside it, not cut at the edge.
+    const float margin = p.height * 0.25f, half = p.width * 0.5f + margin;
+    if (p.screen.x >= 0 && p.screen.x <= static_cast<float>(width) && half * 2 < static_cast<float>(width))
+      p.screen.x = std::clamp(p.screen.x, half, static_cast<float>(width) - half);
+    labelBoxes.push_back({{p.screen.x, p.screen.y}, {p.width, p.height}, p.screen.z});
+  }
+  engine::DeclutterLabels(labelBoxes);
+  for (size_t i = 0; i < placedLabels.size(); ++i) {
+    PlacedLabel& p = placedLabels[i];
+    p.screen.y = labelBoxes[i].centre.y;
+    const Rect box{p.screen.x, p.screen.y, 0, 0};
+    EmitTextRun(p.label->text, box, {0.5f, 0.5f}, p.em, p.label->bold, p.label->color, Font::kFieldPerPixel * 2.5f, false);
   }
 }
 

@@ -334,6 +334,7 @@ void Brain::Rescan() {
     s_.scene = scene;
     s_.player.Reset();
   }
+  s_.now = e_.time().unscaledTime;
   s_.moneyService = AllServices::Instance().Single<MoneyService>();
   if (s_.moneyService && (s_.moneyWatch.IsDisposed() || s_.moneyWatched != s_.moneyService)) {
     s_.moneyWatched = s_.moneyService;
@@ -343,7 +344,12 @@ void Brain::Rescan() {
     s_.moneyWatch = s_.moneyService->CountMoney.Subscribe([st](const int& value) {
       const int delta = value - st->lastMoney;
       if (st->started) {
-        if (delta > 0) st->stats.moneyEarned += delta;
+        if (delta > 0) {
+          st->stats.moneyEarned += delta;
+          const size_t minute = static_cast<size_t>(std::max(0.0, st->now) / 60.0);
+          if (st->stats.earnedByMinute.size() <= minute) st->stats.earnedByMinute.resize(minute + 1, 0);
+          st->stats.earnedByMinute[minute] += delta;
+        }
         if (delta < 0) st->stats.moneySpent -= delta;
       }
       st->lastMoney = value;
@@ -1023,6 +1029,14 @@ std::string Autoplay::Report() const {
   add("upgrades bought: %zu\n", st.upgrades.size());
   for (const auto& u : st.upgrades)
     add("  %s  %-22s level %-3d %8d\n", Clock(u.time).c_str(), u.variable.c_str(), u.level, u.price);
+  if (!st.earnedByMinute.empty()) {
+    out += "income per minute:";
+    for (size_t m = 0; m < st.earnedByMinute.size(); ++m) {
+      if (m % 10 == 0) out += "\n ";
+      add(" %lld", static_cast<long long>(st.earnedByMinute[m]));
+    }
+    out += "\n";
+  }
   add("items: %d scrap cars and %d parts picked up, %d money bundles, %d pressed\n", st.scrapCarsPickedUp,
       st.partsPickedUp, st.moneyPickedUp, st.itemsPressed);
   add("whole cars: %d picked up, %d parked\n", st.wholeCarsPickedUp, st.carsParked);

@@ -46,6 +46,7 @@ struct AutoplayStats {
   int64_t frames = 0;      // fed by the bot
   int64_t moneyEarned = 0;  // every rise of the money counter, summed
   int64_t moneySpent = 0;   // every fall
+  std::vector<int64_t> earnedByMinute;  // moneyEarned split by the game minute it was earned in
   int money = 0;            // the counter now
   int paidTowardsUnfinished = 0;  // paid into purchase zones whose machine is not created yet
   bool startMoneyTaken = false;
@@ -86,7 +87,7 @@ class Autoplay {
 
   const AutoplayStats& stats() const;
   // One screen of text: game time, money earned and spent, each machine and when it was bought, the
-  // upgrades, the items picked up and pressed.
+  // upgrades, the income of each game minute, the items picked up and pressed.
   std::string Report() const;
   // What the bot is doing now, in a few words (for watching and for tests' failure messages).
   const std::string& activity() const;

@@ -35,12 +35,15 @@ struct HudCounter {
   ResType type;
   const char* sprite;
   engine::Vector4 color;
+  // Parts, wheels and spoilers have nothing to be spent on until the garage exists: their pills stay
+  // hidden until then (whatever shows the garage switches them on), so the HUD shows only what counts.
+  bool shown;
 };
 const HudCounter kHudCounters[] = {
-    {"MoneyCounter", ResType::MONEY, engine::Sprites::Coin, {1, 1, 1, 1}},
-    {"DetailsCounter", ResType::DETAIL, engine::Sprites::Gear, {0.75f, 0.78f, 0.82f, 1}},
-    {"WheelsCounter", ResType::WHEEL, engine::Sprites::WheelIcon, {0.9f, 0.9f, 0.9f, 1}},
-    {"SpoilersCounter", ResType::SPOILER, engine::Sprites::Star, {1.f, 0.35f, 0.3f, 1}},
+    {"MoneyCounter", ResType::MONEY, engine::Sprites::Coin, {1, 1, 1, 1}, true},
+    {"DetailsCounter", ResType::DETAIL, engine::Sprites::Gear, {0.75f, 0.78f, 0.82f, 1}, false},
+    {"WheelsCounter", ResType::WHEEL, engine::Sprites::WheelIcon, {0.9f, 0.9f, 0.9f, 1}, false},
+    {"SpoilersCounter", ResType::SPOILER, engine::Sprites::Star, {1.f, 0.35f, 0.3f, 1}, false},
 };
 
 // Build index 0: the bootstrapper and the curtain that covers the scene change; both survive loads.
@@ -86,7 +89,7 @@ void AddCounter(engine::Engine& e, engine::Transform* parent, const HudCounter& 
   pill->GetComponent<engine::RectTransform>()->PlaceAt(engine::Anchors::TopLeft, {kWidth, kHeight}, {x, -40});
   auto* bg = pill->AddComponent<engine::Image>();
   bg->sprite = engine::Sprites::Pill;
-  bg->color = {0.1f, 0.12f, 0.16f, 0.75f};
+  bg->color = {0.1f, 0.12f, 0.16f, 0.95f};  // nearly opaque: world labels behind never show through
   bg->raycastTarget = false;  // never in the way of the joystick
   engine::GameObject* icon = engine::CreateUIObject(e, std::string(c.name) + "Icon", &pill->transform());
   icon->GetComponent<engine::RectTransform>()->PlaceAt(engine::Anchors::MiddleLeft, {72, 72}, {14, 0});
@@ -106,6 +109,7 @@ void AddCounter(engine::Engine& e, engine::Transform* parent, const HudCounter& 
   auto* viewer = pill->AddComponent<IdleByTovrin::GameLogic::ResCountViewer>();
   viewer->_resType = c.type;
   viewer->_textField = text;
+  pill->SetActive(c.shown);
 }
 
 engine::GameObject* BuildHud(engine::Engine& e) {

@@ -1,6 +1,7 @@
 #include "content/yard.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@
 #include "game/characters/agent_mover.h"
 #include "game/characters/character_stats_changer.h"
 #include "game/characters/item_mover_animation_controller.h"
+#include "game/characters/model_changer.h"
+#include "game/characters/position_changer.h"
 #include "game/characters/player.h"
 #include "game/infrastructure/asset_management/asset_path.h"
 #include "game/infrastructure/debug_tools.h"
@@ -41,6 +44,7 @@
 #include "game/items/transfer/item_giver.h"
 #include "game/items/transfer/item_taker.h"
 #include "game/items/transfer/take_item_area.h"
+#include "game/items/transfer/take_item_progress_viewer.h"
 #include "game/items/transfer/trigger_observer.h"
 #include "game/items/viewers/item_slot.h"
 #include "game/items/viewers/one_point_item_collection_viewer.h"
@@ -304,6 +308,9 @@ PopupParts MakePopup(engine::Engine& e, engine::Transform* canvas, const std::st
   auto* bg = panel->AddComponent<engine::Image>();
   bg->sprite = engine::Sprites::Rounded;
   bg->color = {0.12f, 0.14f, 0.18f, 0.92f};
+  // Only the buttons take taps: a drag that starts on the panel beside them walks the worker away,
+  // since the panel lies where the thumb rests.
+  bg->raycastTarget = false;
   UiText(e, "Title", &panel->transform(), engine::Anchors::TopCenter, {700, 100}, {0, -30}, title, 60, color);
   UiButton close = MakeButton(e, names::kClosePopupButton, &panel->transform(), engine::Anchors::TopRight, {100, 100},
                               {-30, -30}, {0.8f, 0.25f, 0.25f, 1}, "X");
@@ -314,17 +321,52 @@ PopupParts MakePopup(engine::Engine& e, engine::Transform* canvas, const std::st
   return p;
 }
 
-// One row of a machine's upgrade popup: caption, price button.
+// One row of a machine's upgrade popup: the level, what it gives now and next ("Capacity 5 → 7"), and
+// the price button with a coin; at the top level the button goes grey and reads "max".
 void MakeUpgradeRow(engine::Engine& e, engine::Transform* panel, const std::string& caption, const std::string& buttonName,
-                    float y, SaveableVariable* variable, const std::vector<int>& costs) {
-  engine::Text* label = UiText(e, caption + "Caption", panel, engine::Anchors::TopLeft, {440, 130}, {60, y}, caption, 52);
+                    float y, SaveableVariable* variable, const std::vector<int>& costs,
+                    const std::vector<std::string>& valueByLevel) {
+  engine::Text* level = UiText(e, caption + "Level", panel, engine::Anchors::TopLeft, {200, 50}, {60, y + 40}, "", 34,
+                               {0.7f, 0.75f, 0.8f, 1});
+  level->alignment = engine::TextAnchor::MiddleLeft;
+  engine::Text* label = UiText(e, caption + "Caption", panel, engine::Anchors::TopLeft, {520, 90}, {60, y - 15}, caption, 44);
   label->alignment = engine::TextAnchor::MiddleLeft;
-  UiButton b = MakeButton(e, buttonName, panel, engine::Anchors::TopRight, {400, 130}, {-60, y}, {0.2f, 0.7f, 0.3f, 1}, "");
+  auto* text = label->gameObject()->AddComponent<UpgradeCaption>();
+  text->_variable = variable;
+  text->_caption = label;
+  text->_level = level;
+  text->_name = caption;
+  text->_valueByLevel = valueByLevel;
+  UiButton b = MakeButton(e, buttonName, panel, engine::Anchors::TopRight, {320, 120}, {-50, y}, {0.2f, 0.7f, 0.3f, 1}, "");
+  b.button->disabledColor = {0.45f, 0.45f, 0.45f, 0.7f};
+  b.label->gameObject()->GetComponent<engine::RectTransform>()->PlaceAt(engine::Anchors::MiddleRight, {200, 120}, {-24, 0});
+  b.label->alignment = engine::TextAnchor::MiddleRight;
+  engine::GameObject* coin = UiObject(e, buttonName + "Coin", &b.button->transform(), engine::Anchors::MiddleLeft, {64, 64}, {24, 0});
+  auto* coinImage = coin->AddComponent<engine::Image>();
+  coinImage->sprite = engine::Sprites::Coin;
+  coinImage->preserveAspect = true;
+  coinImage->raycastTarget = false;
   auto* upgrade = b.button->gameObject()->AddComponent<VariableUpgradePanel>();
   upgrade->_variable = variable;
   upgrade->_costValues = costs;
   upgrade->_costText = b.label;
   upgrade->_upgreadButton = b.button;
+}
+
+std::vector<std::string> Figures(const std::vector<int>& values) {
+  std::vector<std::string> out;
+  for (int v : values) out.push_back(std::to_string(v));
+  return out;
+}
+
+std::vector<std::string> Seconds(const std::vector<float>& values) {
+  std::vector<std::string> out;
+  char buf[32];
+  for (float v : values) {
+    std::snprintf(buf, sizeof buf, "%.1fs", static_cast<double>(v));
+    out.push_back(buf);
+  }
+  return out;
 }
 
 // --- the yard ------------------------------------------------------------------------------------
@@ -339,8 +381,47 @@ struct Yard {
   ItemFilter* resourceItems = nullptr;  // money and parts, into the pocket
   Machine* press = nullptr;
   std::vector<SaveableVariable*> pressVariables;
+  ItemsCollection* playerStack = nullptr;
+  engine::GameObject* pressInput = nullptr;
+  std::vector<ItemsCollection*> moneyStacks;
 
   explicit Yard(engine::Engine& en) : e(en) {}
+
+  // The ring that fills while a take area counts down to its next item, over the place on screen.
+  void ProgressRing(const std::string& name, TakeItemArea* area, engine::Transform* over, const Vector3& offset) {
+    engine::GameObject* root = engine::CreateUIObject(e, name, ui);
+    root->GetComponent<engine::RectTransform>()->StretchToParent();
+    engine::GameObject* ringGo = engine::CreateUIObject(e, name + "Ring", &root->transform());
+    auto* rect = ringGo->GetComponent<engine::RectTransform>();
+    rect->anchorMin = rect->anchorMax = engine::Anchors::BottomLeft;
+    rect->pivot = engine::Anchors::Center;
+    rect->sizeDelta = {110, 110};
+    auto* group = ringGo->AddComponent<engine::CanvasGroup>();
+    group->blocksRaycasts = false;
+    auto* back = ringGo->AddComponent<engine::Image>();
+    back->sprite = engine::Sprites::Ring;
+    back->color = {0, 0, 0, 0.35f};
+    back->raycastTarget = false;
+    engine::GameObject* fillGo = engine::CreateUIObject(e, name + "Fill", &ringGo->transform());
+    fillGo->GetComponent<engine::RectTransform>()->StretchToParent();
+    auto* fill = fillGo->AddComponent<engine::Image>();
+    fill->sprite = engine::Sprites::Ring;
+    fill->color = palette::kZoneActive;
+    fill->fillMethod = engine::FillMethod::Radial360;
+    fill->fillOrigin = 2;  // from the top, clockwise
+    fill->raycastTarget = false;
+    auto* follow = root->AddComponent<ScreenFollower>();
+    follow->_target = over;
+    follow->_offset = offset;
+    follow->_rect = rect;
+    auto* viewer = root->AddComponent<Core::CollectableItems::Items::Takers::TakeItemProgressViewer>();
+    viewer->_takeItemArea = area;
+    viewer->_canvasGroup = group;
+    viewer->_fill = fill;
+    viewer->_viewDuration = 0.15f;
+    viewer->_hideDuration = 0.2f;
+    ringGo->SetActive(false);
+  }
 
   void Ground() {
     const float w = kMaxX - kMinX, d = kMaxZ - kMinZ;
@@ -443,10 +524,11 @@ struct Yard {
 
     // The stack rides across the back, so a car lies sideways behind the character.
     engine::GameObject* stackGo = e.CreateGameObject(names::kPlayerStack, &playerObject->transform());
-    stackGo->transform().SetLocalPosition({0, 1.05f, -1.05f});
+    stackGo->transform().SetLocalPosition(s.stackPositions.front());
     stackGo->transform().SetLocalEulerAngles({0, 90, 0});
     const int maxCapacity = *std::max_element(s.capacityByLevel.begin(), s.capacityByLevel.end());
     ItemsCollection* stack = MakeStack(e, stackGo, s.capacityByLevel.front(), maxCapacity, kFlight, true);
+    playerStack = stack;
     stackGo->AddComponent<CollectionChangeVibrator>()->itemsCollection = stack;
     // Money and parts hop into a pocket that turns them into the counters; a collector destroys
     // whatever arrives, so cars must never land there.
@@ -486,8 +568,10 @@ struct Yard {
       auto* area = takeGo->AddComponent<TakeItemArea>();
       area->_triggerObserver = observer;
       area->_itemTaker = taker;
+      return area;
     };
-    take(stack, carriedItems);
+    // The ring shows the cars' countdown (money and parts come quickly, a ring for them would flicker).
+    ProgressRing("WorkerTakeProgress", take(stack, carriedItems), &playerObject->transform(), {1.1f, 1.2f, 0});
     take(pocket, resourceItems);
 
     engine::GameObject* model = e.CreateGameObject("Model", &playerObject->transform());
@@ -507,6 +591,27 @@ struct Yard {
     auto* level = Make(e, "PlayerLevel", &playerObject->transform(), s.start)->AddComponent<SaveableVariable>();
     level->_valueName = "PlayerLevel";
     level->_maxValue = static_cast<int>(s.speedByLevel.size()) - 1;
+    // The carrier frame on the back grows with the level, and the stack rides where the frame holds it.
+    std::vector<engine::Ref<engine::GameObject>> frames;
+    for (int big = 0; big < 2; ++big) {
+      engine::GameObject* frame = e.CreateGameObject(big ? "FrameBig" : "FrameSmall", &model->transform());
+      const float h = big ? 1.5f : 1.1f, back = big ? -0.55f : -0.45f;
+      for (float x : {-0.28f, 0.28f})
+        looks::AddBox(e, &frame->transform(), "Post", {0.08f, h, 0.08f}, big ? palette::kZone : palette::kPost, {x, 0.45f + h * 0.5f, back});
+      looks::AddBox(e, &frame->transform(), "Shelf", {0.7f, 0.08f, 0.35f}, big ? palette::kZone : palette::kPost, {0, 0.5f, back - 0.1f});
+      if (big) looks::AddBox(e, &frame->transform(), "Bar", {0.7f, 0.08f, 0.08f}, palette::kZone, {0, 0.45f + h, back});
+      frame->SetActive(big == 0);
+      frames.emplace_back(frame);
+    }
+    auto* frameChanger = model->AddComponent<ModelChanger>();
+    frameChanger->_playerLevelSaveableVariable = level;
+    frameChanger->_modelIdByLevelValues = s.frameByLevel;
+    frameChanger->_models = frames;
+    auto* stackPlace = stackGo->AddComponent<PositionChanger>();
+    stackPlace->_playerLevelSaveableVariable = level;
+    stackPlace->_posIdByLevelValues = s.stackPositionByLevel;
+    stackPlace->_positions = s.stackPositions;
+
     auto* stats = playerObject->AddComponent<CharacterStatsChanger>();
     stats->_agent = agent;
     stats->_itemsCollection = stack;
@@ -516,6 +621,9 @@ struct Yard {
 
     engine::Text* count = AddMirroredLabel(e, &playerObject->transform(), "StackLabel", s.start + Vector3{0, 2.6f, 0}, 0.55f,
                                            {1, 1, 1, 1});
+    auto* lift = count->gameObject()->AddComponent<StackTopLabel>();
+    lift->_label = count->gameObject()->GetComponent<engine::WorldLabel>();
+    lift->_stack = stack;
     auto* monitor = stackGo->AddComponent<ItemsCollectionMonitor>();
     monitor->itemsCollection = stack;
     monitor->_monitorTextField = count;
@@ -547,7 +655,7 @@ struct Yard {
     auto* reach = pileGo->AddComponent<engine::SphereCollider>();
     reach->SetTrigger(true);
     reach->SetRadius(1.f);
-    AddLabel(pileGo, "FREE $", 0.5f, palette::kMoney, 1.8f);
+    AddLabel(pileGo, "FREE $", 0.8f, palette::kMoney, 1.8f);
     auto* start = root->AddComponent<StartMoney>();
     start->_firstMachine = first;
     start->_moneyCollection = pile;
@@ -619,7 +727,9 @@ struct Yard {
     auto* activator = zone->AddComponent<MachineActivator>();
     activator->_machine = r.machine;
     activator->_cost = m.cost;
-    engine::GameObject* pileGo = Make(e, "MoneyPile", &zone->transform(), m.zone + Vector3{0, 0.1f, 0});
+    // The pile stays active when the zone closes on the last payment, so the bundles still on their way
+    // land and are spent instead of stopping in mid-air.
+    engine::GameObject* pileGo = Make(e, "MoneyPile", &root->transform(), m.zone + Vector3{0, 0.1f, 0});
     auto* pile = pileGo->AddComponent<ItemsCollection>();
     pile->_size = kMoneyPileSize;
     auto* mover = pileGo->AddComponent<BallisticLerpItemMover>();
@@ -648,7 +758,7 @@ struct Yard {
         engine::MeshBuilder::Box({2.4f, 0.08f, 2.4f}),
         engine::Material::Create({color.x, color.y, color.z, 0.45f}, engine::MaterialMode::Transparent));
     ghostMesh->castShadow = false;
-    AddLabel(ghost, caption, 0.5f, color, 0.6f);
+    AddLabel(ghost, caption, 0.65f, color, 0.6f);
 
     // A moment's look at a machine bought during play (not at the replay of a saved one).
     engine::GameObject* view = Make(e, "View_" + m.name, &root->transform(), m.site + Vector3{0, 9, -9});
@@ -693,6 +803,7 @@ struct Yard {
 
     // The input: a take zone where the purchase zone was, and the pile of cars waiting beside it.
     engine::GameObject* inputZone = Make(e, names::kPressInput, body, m.zone);
+    pressInput = inputZone;
     auto* reach = AddTrigger<engine::SphereCollider>(inputZone, "Zone");
     reach->SetRadius(1.6f);
     reach->SetCenter({0, 1, 0});
@@ -710,6 +821,7 @@ struct Yard {
     auto* area = inputZone->AddComponent<TakeItemArea>();
     area->_triggerObserver = observer;
     area->_itemTaker = taker;
+    ProgressRing("PressTakeProgress", area, &inputZone->transform(), {0, 0.3f, -1.4f});
     engine::Text* inputCount = AddMirroredLabel(e, &inputZone->transform(), "InputLabel", m.zone + Vector3{0, 1.4f, 0}, 0.6f,
                                                 palette::kPress, "CARS ");
     auto* monitor = inputZone->AddComponent<ItemsCollectionMonitor>();
@@ -772,6 +884,12 @@ struct Yard {
       fxView->_fxSet.push_back(sparks);
       stages.push_back(stage);
     }
+    // Cars come off the pile around the first press: across at their height to in front of the belt,
+    // down onto it, then along it into the slot, so they never pass through its pillars.
+    engine::GameObject* entry = Make(e, "PressEntry", &line->transform(), site + Vector3{0, 0.36f, firstZ - 2.4f});
+    auto* intoFirst = stages.front()->_inCollection->gameObject()->GetComponent<DirectionLerpItemMover>();
+    intoFirst->_entry = &entry->transform();
+    intoFirst->_moveDuration = 0.7f;  // the longer way in
     ItemsCollection* last = stages.back()->_outCollection.get();
     auto* destroyer = last->gameObject()->AddComponent<ItemsDestroyer>();
     destroyer->_itemsCollection = last;
@@ -806,7 +924,11 @@ struct Yard {
     payFx->gravityModifier = 0.5f;
     auto* loot = line->AddComponent<PressLootSpawner>();
     loot->_itemsDestroyer = destroyer;
-    loot->_costPerItem = s.moneyPerCar;
+    loot->_costPerItem = s.moneyPerCarByPower.front();
+    auto* pay = line->AddComponent<PayByLevel>();
+    pay->_variable = power;
+    pay->_loot = loot;
+    pay->_costByLevel = s.moneyPerCarByPower;
     loot->_detailChanse = s.partChance;
     loot->_lootGlowFxTemplate = looks::kGlowFx;
     loot->_fx = payFx;
@@ -833,6 +955,7 @@ struct Yard {
       r->SetTrigger(true);
       r->SetRadius(1.f);
       loot->_moneyStacks.push_back(c);
+      moneyStacks.push_back(c);
     }
     auto* upgradeFx = Make(e, "UpgradeFx", &line->transform(), site + Vector3{0, 3.5f, 1})->AddComponent<engine::ParticleSystem>();
     upgradeFx->loop = false;
@@ -850,8 +973,10 @@ struct Yard {
 
     // The upgrade zone beside the line's start, with its popup.
     PopupParts popup = MakePopup(e, ui, "PressUpgradePopup", "CAR PRESS", 500, palette::kPress);
-    MakeUpgradeRow(e, popup.panel, "Capacity", names::kUpgradePowerButton, -170, power, s.powerCosts);
-    MakeUpgradeRow(e, popup.panel, "Speed", names::kUpgradeSpeedButton, -330, speed, s.speedCosts);
+    MakeUpgradeRow(e, popup.panel, "Capacity", names::kUpgradePowerButton, -170, power, s.powerCosts,
+                   Figures(s.inputCapacityByPower));
+    MakeUpgradeRow(e, popup.panel, "Cycle", names::kUpgradeSpeedButton, -330, speed, s.speedCosts,
+                   Seconds(s.workTimeBySpeed));
     const Vector3 upgradeAt = site + Vector3{3.6f, 0, -4.2f};
     engine::GameObject* zone = Make(e, names::kPressUpgradeZone, body, upgradeAt);
     auto* zoneBox = AddTrigger<engine::BoxCollider>(zone, "Zone");
@@ -912,6 +1037,14 @@ struct Yard {
     row->_spriteUnselect = engine::Sprites::Plain;
     UiButton buy = MakeButton(e, names::kBuyPlayerUpgradeButton, popup.panel, engine::Anchors::BottomLeft, {400, 140}, {70, 50},
                               {0.2f, 0.7f, 0.3f, 1}, "");
+    buy.button->disabledColor = {0.45f, 0.45f, 0.45f, 0.7f};
+    buy.label->gameObject()->GetComponent<engine::RectTransform>()->PlaceAt(engine::Anchors::MiddleRight, {260, 140}, {-30, 0});
+    buy.label->alignment = engine::TextAnchor::MiddleRight;
+    auto* buyCoin = UiObject(e, "BuyPlayerUpgradeCoin", &buy.button->transform(), engine::Anchors::MiddleLeft, {72, 72}, {30, 0})
+                        ->AddComponent<engine::Image>();
+    buyCoin->sprite = engine::Sprites::Coin;
+    buyCoin->preserveAspect = true;
+    buyCoin->raycastTarget = false;
     UiButton ads = MakeButton(e, names::kPlayerUpgradeAdsButton, popup.panel, engine::Anchors::BottomRight, {400, 140}, {-70, 50},
                               {0.95f, 0.6f, 0.1f, 1}, "+2000 AD");
     auto* panel = popup.body->AddComponent<PlayerUpgradePanel>();
@@ -1090,8 +1223,19 @@ struct Yard {
       link->_resultAction = MachineActionType::OPEN;
     }
     ItemsCollection* startMoney = StartMoneyPile(machines.front());
+    engine::Text* hintText = UiText(e, "MoveHint", ui, engine::Anchors::BottomCenter, {900, 120}, {0, 420}, "Drag to move", 64,
+                                    {1, 1, 1, 0.95f});
+    hintText->raycastTarget = false;  // the drag it asks for starts right there
+    hintText->gameObject()->SetActive(false);
+    auto* hint = Make(e, "MoveHintWatch")->AddComponent<MoveHint>();
+    hint->_hint = hintText->gameObject();
+    hint->_player = &playerObject->transform();
+    hint->_firstMachine = machines.front();
     auto* arrow = Make(e, "NextZoneArrow")->AddComponent<NextZoneArrow>();
     arrow->_startMoney = startMoney;
+    arrow->_playerStack = playerStack;
+    arrow->_pressInput = pressInput;
+    for (ItemsCollection* c : moneyStacks) arrow->_moneyStacks.push_back(c);
     for (Machine* m : machines) arrow->_zones.push_back(m->GetComponentInChildren<SpendMoneyArea>(true));
   }
 

@@ -13,6 +13,8 @@
 #include "game/feedback/camera_distance_changer.h"
 #include "game/items/items_collection.h"
 #include "game/machines/machine.h"
+#include "game/machines/machine_preview.h"
+#include "game/machines/player_tabel.h"
 #include "game/machines/saveable_variable.h"
 #include "game/util/follower.h"
 
@@ -29,10 +31,13 @@ bool g_loaderRegistered = false;
 YardCameraSettings LoadYardCamera(const engine::JsonNode& n) {
   YardCameraSettings s;
   s.priority = n.IntIn("priority", -1000, 1000);
+  s.previewPriority = n.IntIn("previewPriority", -1000, 1000);
   s.followDamping = n.FloatIn("followDamping", 0.f, 5.f);
   s.blendTime = n.FloatIn("blendTime", 0.f, 5.f);
   s.baseDistance = n.FloatIn("baseDistance", 1.f, 200.f);
   s.distanceStep = n.FloatIn("distanceStep", 0.f, 20.f);
+  s.pitch = n.FloatIn("pitch", 10.f, 89.f);
+  s.fieldOfView = n.FloatIn("fieldOfView", 20.f, 100.f);
   s.changeTime = n.FloatIn("changeTime", 0.f, 10.f);
   s.changeFractionStart = n.FloatIn("changeFractionStart", 0.f, 1.f);
   s.changeFractionEnd = n.FloatIn("changeFractionEnd", 0.f, 1.f);
@@ -127,6 +132,8 @@ void AddYardCamera(engine::Engine& e) {
   eye->transform().SetLocalPosition(lens->localPosition());
   eye->transform().SetLocalRotation(lens->localRotation());
   lens->SetParent(nullptr, true);
+  rig->transform().SetEulerAngles({s.pitch, 0, 0});
+  if (auto* camera = lens->gameObject()->GetComponent<engine::Camera>()) camera->fieldOfView = s.fieldOfView;
 
   auto* view = rig->AddComponent<engine::VirtualCamera>();
   view->priority = s.priority;
@@ -134,6 +141,20 @@ void AddYardCamera(engine::Engine& e) {
   view->followDamping = s.followDamping;
   view->eye = &eye->transform();
   engine::CameraBrain::Of(e).blendTime = s.blendTime;
+
+  // The previews of bought machines and of the worker's board: switched on for a moment, the view
+  // blends over to them and back.
+  std::vector<engine::GameObject*> previews;
+  std::vector<IdleByTovrin::GameLogic::MachinePreview*> machineViews;
+  e.FindObjectsOfType(machineViews, true);
+  for (auto* p : machineViews)
+    if (engine::GameObject* go = p->_camera.get()) previews.push_back(go);
+  std::vector<IdleByTovrin::GameLogic::PlayerTabel*> boards;
+  e.FindObjectsOfType(boards, true);
+  for (auto* b : boards)
+    if (engine::GameObject* go = b->_cameraObject.get()) previews.push_back(go);
+  for (engine::GameObject* go : previews)
+    if (!go->GetComponent<engine::VirtualCamera>()) go->AddComponent<engine::VirtualCamera>()->priority = s.previewPriority;
 
   auto* distance = rig->AddComponent<CameraDistanceChanger>();
   distance->_cameraObject = &eye->transform();

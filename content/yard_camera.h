@@ -8,9 +8,12 @@ namespace content {
 struct YardCameraSettings {
   static constexpr const char* Path = "Yard/Camera";
   int priority = 10;           // zoom views of machines sit above it
+  int previewPriority = 30;    // the look at a newly bought machine or the worker's board, above every other view
   float followDamping = 0.12f;  // seconds; the rig trails a walking player slightly
   float blendTime = 0.6f;       // seconds between two views (the zoom of an upgrade popup and back)
   float baseDistance = 17;      // the eye's depth behind the player with nothing carried
+  float pitch = 50;             // degrees the rig looks down; steeper keeps the worker clear of a tall stack
+  float fieldOfView = 50;       // vertical degrees; a portrait screen needs it wide to see a machine beside the worker
   float distanceStep = 0.9f;    // further back per carried item
   float changeTime = 0.6f;      // seconds an ease to a new distance takes
   // Fraction of the remaining gap closed per frame, from the start to the end of an ease.

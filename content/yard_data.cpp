@@ -122,10 +122,17 @@ YardPlayerSettings LoadPlayer(const engine::JsonNode& n) {
   for (const engine::JsonNode& e : n.Array("capacityByLevel")) s.capacityByLevel.push_back(e.AsIntIn(1, 30));
   for (const engine::JsonNode& e : n.Array("commentByLevel")) s.commentByLevel.push_back(e.AsString());
   s.upgradeCosts = Prices(n, "upgradeCosts");
+  for (const engine::JsonNode& e : n.Array("frameByLevel")) s.frameByLevel.push_back(e.AsIntIn(0, 1));
+  s.stackPositions = Points(n, "stackPositions");
+  for (const engine::JsonNode& e : n.Array("stackPositionByLevel"))
+    s.stackPositionByLevel.push_back(e.AsIntIn(0, std::max(0, static_cast<int>(s.stackPositions.size()) - 1)));
+  if (s.stackPositions.empty()) n.Fail("stackPositions", "expected at least one position");
   if (s.speedByLevel.empty()) n.Fail("speedByLevel", "expected at least one level");
   const size_t levels = s.speedByLevel.size();
   RequireCount(n, "capacityByLevel", s.capacityByLevel, levels, "one per level of speedByLevel");
   RequireCount(n, "commentByLevel", s.commentByLevel, levels, "one per level of speedByLevel");
+  RequireCount(n, "frameByLevel", s.frameByLevel, levels, "one per level of speedByLevel");
+  RequireCount(n, "stackPositionByLevel", s.stackPositionByLevel, levels, "one per level of speedByLevel");
   RequireCount(n, "upgradeCosts", s.upgradeCosts, levels - 1, "one per level above the first");
   return s;
 }
@@ -141,7 +148,8 @@ YardPressSettings LoadPress(const engine::JsonNode& n) {
   RequireCount(n, "powerCosts", s.powerCosts, s.inputCapacityByPower.size() - 1, "one per power level above the first");
   RequireCount(n, "speedCosts", s.speedCosts, s.workTimeBySpeed.size() - 1, "one per speed level above the first");
   s.takeCoolDown = n.FloatIn("takeCoolDown", 0.f, 10.f);
-  s.moneyPerCar = n.IntIn("moneyPerCar", 1, kMaxPrice);
+  s.moneyPerCarByPower = Prices(n, "moneyPerCarByPower");
+  RequireCount(n, "moneyPerCarByPower", s.moneyPerCarByPower, s.inputCapacityByPower.size(), "one per power level");
   s.partChance = n.FloatIn("partChance", 0.f, 1.f);
   s.moneyStacks = n.IntIn("moneyStacks", 1, 4);
   s.moneyStackSize = n.IntIn("moneyStackSize", 1, 60);

@@ -12,6 +12,8 @@
 #include "engine/platform/haptics.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/ui/controls.h"
+#include "game/machines/player_stat_ui_control.h"
+#include "game/machines/player_upgrade_panel.h"
 #include "game/characters/player.h"
 #include "game/feedback/audio_effect_player.h"
 #include "game/feedback/car_collection_change_audio_effect.h"
@@ -169,6 +171,10 @@ void AddYardFeedback(engine::Engine& e) {
       }));
     }
   }
+
+  // A level of the worker bought at the board: the purchase chime.
+  for (auto* panel : AllOf<IdleByTovrin::GameLogic::PlayerUpgradePanel>(e))
+    panel->_moneyAudio = AddSource(panel->gameObject(), Sounds::kPurchase, 0.7f);
 
   // Every button of the yard clicks.
   engine::GameObject* ui = e.CreateGameObject(kUiSounds);

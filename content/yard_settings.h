@@ -49,6 +49,11 @@ struct YardPlayerSettings {
   std::vector<int> capacityByLevel;
   std::vector<std::string> commentByLevel;
   std::vector<int> upgradeCosts;  // from level i to i + 1
+  // The carrier frame on the worker's back: which frame each level shows (0 small, 1 big), and where
+  // the stack rides on it, one position index per level into stackPositions (local to the worker).
+  std::vector<int> frameByLevel;
+  std::vector<int> stackPositionByLevel;
+  std::vector<engine::Vector3> stackPositions;
 };
 
 struct YardPressSettings {
@@ -58,7 +63,9 @@ struct YardPressSettings {
   std::vector<float> workTimeBySpeed;     // seconds per stage, one per speed level
   std::vector<int> speedCosts;
   float takeCoolDown = 0.2f;  // seconds between two scrap cars taken from the player
-  int moneyPerCar = 20;
+  // What one pressed car pays, one per power level: a stronger press takes more cars and gets more
+  // out of each, so its upgrades raise income even while cars are scarce.
+  std::vector<int> moneyPerCarByPower;
   float partChance = 0.4f;
   int moneyStacks = 2;
   int moneyStackSize = 20;

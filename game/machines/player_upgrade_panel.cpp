@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 #include "engine/platform/haptics.h"
 #include "engine/platform/publisher_sdk.h"
@@ -89,6 +90,7 @@ void PlayerUpgradePanel::TryBuy() {
   PlayerStatUiControl* row = _selectedControl.get();
   if (!row || row->IsMaxLevel() || !row->HasCost()) return;  // nothing for sale: the button is hidden
   if (_moneyService && _moneyService->TryPopMoney(row->Cost())) {
+    if (engine::AudioSource* audio = _moneyAudio.get()) audio->Play();
     row->Upgrade();
     engine::Log("UpgradeComplete");
   } else {

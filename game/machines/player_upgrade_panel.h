@@ -9,6 +9,7 @@
 #include "engine/reactive/disposable.h"
 
 namespace engine {
+class AudioSource;
 class Button;
 class Text;
 }  // namespace engine
@@ -28,6 +29,7 @@ class PlayerUpgradePanel : public engine::Component {
   static constexpr int AdsMoneyReward = 2000;
 
   engine::Ref<Internal::Utils::Popup> _popup;
+  engine::Ref<engine::AudioSource> _moneyAudio;  // played on a purchase
   std::vector<engine::Ref<PlayerStatUiControl>> _uiControls;  // at least one; the first is selected at start
   engine::Ref<engine::Button> _moneyOpenButton;
   engine::Ref<engine::Text> _costTextField;

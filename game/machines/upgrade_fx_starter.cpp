@@ -1,5 +1,6 @@
 #include "game/machines/upgrade_fx_starter.h"
 
+#include "engine/audio/audio_source.h"
 #include "engine/render/particle_system.h"
 #include "game/machines/saveable_variable.h"
 
@@ -22,6 +23,7 @@ engine::Routine UpgradeFxStarter::EnableLater() {
 void UpgradeFxStarter::OnValueChanged() {
   if (!_enable) return;
   if (engine::ParticleSystem* fx = _fx.get()) fx->Play();
+  if (engine::AudioSource* audio = _audioSource.get()) audio->Play();
 }
 
 }  // namespace IdleByTovrin::GameLogic

@@ -8,6 +8,7 @@
 #include "engine/core/routine.h"
 
 namespace engine {
+class AudioSource;
 class ParticleSystem;
 }
 
@@ -21,6 +22,7 @@ class UpgradeFxStarter : public engine::Component {
 
   std::vector<engine::Ref<SaveableVariable>> _variables;
   engine::Ref<engine::ParticleSystem> _fx;  // optional
+  engine::Ref<engine::AudioSource> _audioSource;  // optional
 
   void Start() override;
   void OnDestroy() override;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 #include <algorithm>
 #include <string>
 
@@ -101,6 +103,10 @@ TEST(Autoplay, TenMinutesFromAFreshSaveBuyThePressPressCarsAndBuyAnUpgrade) {
   // The bot's books are the counter's: what it saw come in and go out is what the counter moved by.
   EXPECT_EQ(st.moneyEarned - st.moneySpent, s.moneyAtEnd - s.moneyAtStart);
   EXPECT_EQ(st.money, s.moneyAtEnd);
+  // The income of each minute adds up to what was earned, one entry per minute played.
+  EXPECT_EQ(st.earnedByMinute.size(), 10u);
+  EXPECT_EQ(std::accumulate(st.earnedByMinute.begin(), st.earnedByMinute.end(), int64_t{0}), st.moneyEarned);
+  EXPECT_NE(s.report.find("income per minute:"), std::string::npos);
   int64_t paid = 0;
   for (const auto& p : st.purchases) paid += p.price;
   for (const auto& u : st.upgrades) paid += u.price;

@@ -16,6 +16,7 @@
 #include "game/tutorial/border_arrow.h"
 #include "content/yard_settings.h"
 #include "engine/core/camera.h"
+#include "engine/render/virtual_camera.h"
 #include "engine/input/input.h"
 #include "engine/navigation/navigation.h"
 #include "engine/ui/graphic.h"
@@ -136,6 +137,10 @@ TEST_F(FirstMinute, StartMoneyBuysTheFirstMachineWhichTheNextStartReplays) {
   EXPECT_FALSE(machine->IsOpen()) << "hidden until the start money is picked up";
   EXPECT_EQ(Find(names::kBuyZonePrefix + first.name), nullptr);
   EXPECT_EQ(HudMoney(), "0");
+  for (const char* unused : {"DetailsCounter", "WheelsCounter", "SpoilersCounter"}) {
+    engine::GameObject* pill = host.engine().Find(unused);  // inactive ones too
+    EXPECT_TRUE(pill == nullptr || !pill->activeInHierarchy()) << unused << " shown with nothing to spend it on";
+  }
   auto arrowTarget = [&]() -> std::string {
     auto* next = host.engine().FindObjectOfType<content::NextZoneArrow>();
     BorderArrows::BorderArrow* arrow = next ? next->Arrow() : nullptr;
@@ -143,6 +148,8 @@ TEST_F(FirstMinute, StartMoneyBuysTheFirstMachineWhichTheNextStartReplays) {
     return arrow->Target()->gameObject()->name();
   };
   EXPECT_EQ(arrowTarget(), "StartMoneyPile") << "a border arrow leads to the start money";
+  ASSERT_NE(Find("MoveHint"), nullptr) << "a fresh save says how to move";
+  EXPECT_EQ(Find("MoveHint")->GetComponent<engine::Text>()->text, "Drag to move");
 
   // To the pile with the stick; the money counts up on the HUD as the bundles land.
   std::vector<std::string> shown;
@@ -150,6 +157,7 @@ TEST_F(FirstMinute, StartMoneyBuysTheFirstMachineWhichTheNextStartReplays) {
     if (shown.empty() || shown.back() != HudMoney()) shown.push_back(HudMoney());
   };
   ASSERT_GT(WalkTo(chain.startMoney, 0.6f, 60 * 10, watchHud), 0) << "walked to the start money";
+  EXPECT_EQ(Find("MoveHint"), nullptr) << "gone once the worker moved";
   ASSERT_GT(StepUntil([&] { return money().CountMoney.Value() == startTotal && HudMoney() == std::to_string(startTotal); },
                       60 * 5, watchHud),
             0)
@@ -196,6 +204,27 @@ TEST_F(FirstMinute, StartMoneyBuysTheFirstMachineWhichTheNextStartReplays) {
   for (size_t i = 1; i < labels.size(); ++i)
     EXPECT_LT(std::stoi(labels[i].substr(1)), std::stoi(labels[i - 1].substr(1))) << labels[i];
 
+  // Every bundle paid lands in the zone and is gone with it; none is left hanging over the place.
+  auto looseBundles = [&] {
+    std::vector<Core::CollectableItems::Items::Properties::MoneyProperty*> all;
+    host.engine().FindObjectsOfType(all, true);
+    int n = 0;
+    for (auto* m : all)
+      if (m->gameObject()->name().rfind("Money", 0) == 0 && !m->gameObject()->isDestroying() &&
+          glm::length(m->transform().position() - first.zone) < 4.f)
+        ++n;
+    return n;
+  };
+  host.StepFrames(120);
+  EXPECT_EQ(looseBundles(), 0) << "paid bundles left in the air over the zone";
+  // Meanwhile the view has blended over to the new machine; it comes back to the worker after.
+  auto liveView = [&]() -> std::string {
+    const engine::CameraBrain* brain = engine::CameraBrain::Find(host.engine());
+    return brain && brain->liveCamera() ? brain->liveCamera()->gameObject()->name() : "none";
+  };
+  EXPECT_EQ(liveView(), "View_" + first.name) << "a look at the machine just bought";
+  ASSERT_GT(StepUntil([&] { return liveView() == names::kCameraRig; }, 60 * 3), 0) << "back to the worker, not " << liveView();
+
   // Built: its parts appear, its flags are stored, and the next machine of the chain opens.
   ASSERT_GT(StepUntil([&] { return Find(names::kPressInput) != nullptr; }, 60), 0) << "the press line appeared";
   EXPECT_EQ(Find(names::kBuyZonePrefix + first.name), nullptr) << "its purchase zone is gone";
@@ -210,8 +239,14 @@ TEST_F(FirstMinute, StartMoneyBuysTheFirstMachineWhichTheNextStartReplays) {
   EXPECT_TRUE(MachineNamed(second.name)->IsOpen());
   EXPECT_EQ(host.prefs().GetInt("Machine_" + second.name + "IsOpen"), 1);
   EXPECT_EQ(host.prefs().GetInt("Machine_" + second.name + "IsCreated"), 0);
+  // What is left does not pay for the next machine: the guide leads to a scrap car for the press, and
+  // to the next zone only once the money for it is there.
+  ASSERT_LT(money().CountMoney.Value(), second.cost);
+  ASSERT_GT(StepUntil([&] { return arrowTarget() == "ScrapCar"; }, 60), 0) << "to a scrap car, not " << arrowTarget();
+  money().CountMoney.SetValue(second.cost);
   ASSERT_GT(StepUntil([&] { return arrowTarget() == names::kBuyZonePrefix + second.name; }, 60), 0)
       << "then on to the next machine's zone, not " << arrowTarget();
+  money().CountMoney.SetValue(startTotal - first.cost);
 
   // The next start: the built machine and the open one come back without paying again.
   ASSERT_NO_FATAL_FAILURE(Restart());
@@ -222,6 +257,9 @@ TEST_F(FirstMinute, StartMoneyBuysTheFirstMachineWhichTheNextStartReplays) {
       << "the second machine's zone is open again";
   EXPECT_FALSE(MachineNamed(second.name)->IsCreated());
   EXPECT_NE(Find(names::kStartMoney), nullptr) << "the start money is laid out at every start";
+  host.StepFrames(2);
+  EXPECT_NE(arrowTarget(), "StartMoneyPile") << "once the first machine is open the start money is only a repeat";
+  EXPECT_EQ(Find("MoveHint"), nullptr) << "not on a save that was played";
 }
 
 // The loop the rest of the game repeats: a scrap car from the lot rides on the character's back to
@@ -252,22 +290,40 @@ TEST_F(FirstMinute, AScrapCarCarriedToThePressComesBackAsMoney) {
                 60 * 4),
             0);
   const engine::Vector3 lootAt = spot->CurrentLoot()->transform().position();
-  ASSERT_GT(WalkTo(lootAt, 0.8f, 60 * 10), 0) << "walked to the scrap car";
-  ASSERT_GT(StepUntil([&] { return stack->ContainedCount() >= 1; }, 60 * 3), 0)
+  // A ring over the worker fills while a car is being taken, and over the press's zone while it takes.
+  bool workerRing = false, pressRing = false;
+  auto watchRings = [&] {
+    for (auto [name, seen] : {std::pair{"WorkerTakeProgressRing", &workerRing}, std::pair{"PressTakeProgressRing", &pressRing}})
+      if (engine::GameObject* ring = Find(name))
+        if (auto* fill = ring->transform().Find(std::string(name).replace(std::string(name).size() - 4, 4, "Fill")))
+          if (auto* image = fill->gameObject()->GetComponent<engine::Image>(); image && image->fillAmount() > 0.f &&
+                                                                                 image->fillAmount() < 1.f)
+            *seen = true;
+  };
+  ASSERT_GT(WalkTo(lootAt, 0.8f, 60 * 10, watchRings), 0) << "walked to the scrap car";
+  ASSERT_GT(StepUntil([&] { return stack->ContainedCount() >= 1; }, 60 * 3, watchRings), 0)
       << "picked it up; " << (spot->CurrentLoot() ? "it still lies there" : "collected") << ", stack " << stack->Count();
   host.StepFrames(60);  // whatever else was in reach lands too
   const int cars = stack->Count();
   ASSERT_EQ(stack->ContainedCount(), cars);
   for (auto* item : stack->GetEnumerator(false))
     EXPECT_NE(item->GetProperty<ScrapCarProperty>(), nullptr) << "only cars ride on the back";
+  {
+    // The count stands over the top car, not inside the stack.
+    float top = stack->transform().position().y;
+    for (auto* item : stack->GetEnumerator(false)) top += item->Size();
+    EXPECT_GT(Find("StackLabel")->GetComponent<engine::WorldLabel>()->worldPosition().y, top);
+  }
   EXPECT_EQ(Find("StackLabel")->GetComponent<engine::WorldLabel>()->text,
             std::to_string(cars) + "/" + std::to_string(player.capacityByLevel.front()));
 
   // Into the press's take zone: the car leaves the back for the line.
   engine::GameObject* input = Find(names::kPressInput);
   ASSERT_NE(input, nullptr);
-  ASSERT_GT(WalkTo(input->transform().position(), 0.5f, 60 * 15), 0) << "walked to the press";
-  ASSERT_GT(StepUntil([&] { return stack->IsEmpty(); }, 60 * 3), 0) << "the press took the car";
+  ASSERT_GT(WalkTo(input->transform().position(), 0.5f, 60 * 15, watchRings), 0) << "walked to the press";
+  ASSERT_GT(StepUntil([&] { return stack->IsEmpty(); }, 60 * 3, watchRings), 0) << "the press took the car";
+  EXPECT_TRUE(workerRing) << "no ring filled over the worker while it took the car";
+  EXPECT_TRUE(pressRing) << "no ring filled over the press's zone while it took the car";
 
   // Through three presses and out as one bundle per car on the stacks by the exit.
   std::vector<PressLootSpawner*> pay;
@@ -281,8 +337,16 @@ TEST_F(FirstMinute, AScrapCarCarriedToThePressComesBackAsMoney) {
   const int pressFrames = static_cast<int>(60 * (3 * tuning.workTimeBySpeed.front() * cars + 5));
   ASSERT_GT(StepUntil([&] { return bundles() == cars; }, pressFrames), 0) << "bundles out: " << bundles() << " of " << cars;
 
+  {
+    auto* guide = host.engine().FindObjectOfType<content::NextZoneArrow>();
+    ASSERT_NE(guide, nullptr);
+    ASSERT_NE(guide->Target(), nullptr);
+    EXPECT_EQ(guide->Target()->gameObject()->name().rfind("MoneyStack", 0), 0u)
+        << "the guide leads to the money to collect, not " << guide->Target()->gameObject()->name();
+  }
+
   // Picked up from the stacks, they reach the counter and the HUD.
-  const int expected = money().CountMoney.Value() + cars * tuning.moneyPerCar;
+  const int expected = money().CountMoney.Value() + cars * tuning.moneyPerCarByPower.front();
   for (const auto& c : pay[0]->_moneyStacks) {
     if (c->IsEmpty()) continue;
     ASSERT_GT(WalkTo(c->transform().position(), 0.5f, 60 * 15), 0) << "walked to " << c->gameObject()->name();
@@ -292,6 +356,60 @@ TEST_F(FirstMinute, AScrapCarCarriedToThePressComesBackAsMoney) {
       << "money " << money().CountMoney.Value() << ", expected " << expected;
   ASSERT_GT(StepUntil([&] { return HudMoney() == std::to_string(expected); }, 60), 0) << HudMoney();
   EXPECT_TRUE(stack->IsEmpty()) << "money never rides on the back";
+}
+
+// The keys the README promises steer the worker in the shipped game: each one walks it along the
+// camera's right or forward on the ground; with the joystick deflected, the joystick wins.
+TEST_F(FirstMinute, WasdAndTheArrowKeysSteerTheWorker) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  struct Case {
+    engine::Key key;
+    float right, forward;  // expected direction in the camera's ground frame
+  } cases[] = {
+      {engine::Key::D, 1, 0},  {engine::Key::Right, 1, 0}, {engine::Key::A, -1, 0}, {engine::Key::Left, -1, 0},
+      {engine::Key::W, 0, 1},  {engine::Key::Up, 0, 1},    {engine::Key::S, 0, -1}, {engine::Key::Down, 0, -1},
+  };
+  const engine::Camera* cam = engine::Camera::main();
+  ASSERT_NE(cam, nullptr);
+  auto ground = [](engine::Vector3 v) {
+    v.y = 0;
+    return glm::normalize(v);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.key));
+    const engine::Vector3 right = ground(cam->transform().right()), forward = ground(cam->transform().forward());
+    const engine::Vector3 before = PlayerAt();
+    for (int f = 0; f < 20; ++f) host.StepFrame([&] { engine::Input::Instance().SetKey(c.key, true); });
+    host.StepFrame([&] { engine::Input::Instance().SetKey(c.key, false); });
+    const engine::Vector3 moved = PlayerAt() - before;
+    ASSERT_GT(glm::length(moved), 0.5f) << "the key did not move the worker";
+    const engine::Vector3 dir = ground(moved);
+    EXPECT_NEAR(glm::dot(dir, right), c.right, 0.2f);
+    EXPECT_NEAR(glm::dot(dir, forward), c.forward, 0.2f);
+    // Walk back so the next case starts on open ground.
+    for (int f = 0; f < 21; ++f)
+      host.StepFrame([&] {
+        engine::Input::Instance().SetVirtualAxis("Horizontal", -c.right);
+        engine::Input::Instance().SetVirtualAxis("Vertical", -c.forward);
+      });
+    host.StepFrame([&] {
+      engine::Input::Instance().SetVirtualAxis("Horizontal", 0);
+      engine::Input::Instance().SetVirtualAxis("Vertical", 0);
+    });
+  }
+  // Joystick held left while D is down: the joystick steers.
+  const engine::Vector3 before = PlayerAt();
+  const engine::Vector3 right = ground(cam->transform().right());
+  for (int f = 0; f < 20; ++f)
+    host.StepFrame([&] {
+      engine::Input::Instance().SetKey(engine::Key::D, true);
+      engine::Input::Instance().SetVirtualAxis("Horizontal", -1);
+    });
+  host.StepFrame([&] {
+    engine::Input::Instance().SetKey(engine::Key::D, false);
+    engine::Input::Instance().SetVirtualAxis("Horizontal", 0);
+  });
+  EXPECT_LT(glm::dot(PlayerAt() - before, right), -0.5f);
 }
 
 }  // namespace

@@ -87,10 +87,10 @@ TEST_F(Screenshots, TheYardAfterThreeSecondsShowsTheLitGroundTheHudAndTheSameFra
   // The camera looks down on the yard: the lower half is warm concrete, not the blue sky behind it.
   EXPECT_GT(p.Share(0.5, 1, [](const uint8_t* c) { return c[0] >= c[2] && c[0] > 60 && c[0] < 250; }), 0.95);
   // The HUD's counters across the top: white figures and the gold coin, neither of which the yard
-  // below them has.
+  // below them has. A fresh game shows only the money pill, so the figures are one "0".
   auto white = [](const uint8_t* c) { return c[0] > 235 && c[1] > 235 && c[2] > 235; };
   auto coin = [](const uint8_t* c) { return c[0] > 200 && c[1] > 140 && c[2] < 80; };
-  EXPECT_GT(p.Share(0, 0.07, white), 0.004) << "no counter figures";
+  EXPECT_GT(p.Share(0, 0.07, white), 0.002) << "no counter figures";
   EXPECT_GT(p.Share(0, 0.07, coin), 0.004) << "no money icon";
   EXPECT_LT(p.Share(0.8, 1, coin), 0.0005) << "the icon colour is not the HUD's own";
   // The same seed and fixed steps give the same picture.

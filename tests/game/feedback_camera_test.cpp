@@ -464,7 +464,8 @@ TEST_F(YardView, TheRigFollowsThePlayerAsAVirtualCameraAtTheTunedDistance) {
   EXPECT_GT(camera->transform().position().x, 5.f) << "the camera went along";
   Step(120);  // the player stands still; the chase settles
   EXPECT_NEAR(engine::Distance(camera->transform().position(), player->transform().position()), d, 1e-3f);
-  EXPECT_LT(engine::Angle(camera->transform().rotation(), engine::Euler(43, 0, 0)), 0.01f)
+  // The lens is tilted 7 degrees up from the rig's tuned pitch.
+  EXPECT_LT(engine::Angle(camera->transform().rotation(), engine::Euler(content::YardCamera().pitch - 7, 0, 0)), 0.01f)
       << "the rig's pitch and the lens's tilt are kept";
 }
 

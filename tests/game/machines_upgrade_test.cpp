@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/camera.h"
 #include "engine/input/input.h"
 #include "engine/ui/controls.h"
@@ -155,24 +157,30 @@ TEST_F(MachinesUpgradeTest, UpgradeEffectPlaysOnlyAfterTheFirstSecond) {
   SaveableVariable *power = nullptr, *speed = nullptr;
   UpgradeFxStarter* starter = nullptr;
   engine::ParticleSystem* fx = nullptr;
+  engine::AudioSource* sound = nullptr;
   Build([&] {
     power = MakeVariable("Power", 5, 2);
     speed = MakeVariable("Speed", 5, 0);
     fx = Make("Fx")->AddComponent<engine::ParticleSystem>();
     fx->playOnEnable = false;
     fx->loop = false;
+    sound = Make("Sound")->AddComponent<engine::AudioSource>();
+    sound->SetClip(engine::AudioClip::Create("Chime", 1, std::vector<float>(24000, 0.1f)));
     starter = Make("Starter")->AddComponent<UpgradeFxStarter>();
     starter->_variables = {power, speed};
     starter->_fx = fx;
+    starter->_audioSource = sound;
   });
   Step();
   power->SetValue(3);
   Step(Seconds(0.9f));
   EXPECT_FALSE(fx->isEmitting()) << "the variables loading play nothing";
+  EXPECT_FALSE(sound->isPlaying()) << "nor sound";
   Step(Seconds(0.2f));
   EXPECT_TRUE(starter->IsEnabled());
   speed->SetValue(1);
   EXPECT_TRUE(fx->isEmitting());
+  EXPECT_TRUE(sound->isPlaying());
 }
 
 TEST_F(MachinesUpgradeTest, UpgradeEffectWithoutAnEffectIsHarmless) {

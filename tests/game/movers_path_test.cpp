@@ -169,6 +169,42 @@ TEST_F(MoverPathTest, AGlideAimsAtTheSlotsCurrentPositionEveryFrame) {
   }
 }
 
+// With an entry: across at the item's height to over the entry, square with the slot by then, down
+// onto it, then straight into the slot; never the straight line from start to slot.
+TEST_F(MoverPathTest, AGlideThroughAnEntryCrossesAtItsHeightDropsOntoItAndSlidesIn) {
+  const Vector3 start(0, 2, 0), entryAt(4, 0, 0), target(4, 0, 4);
+  const Quaternion turned = engine::Euler(0, 90, 0);
+  engine::Transform* entry = MakeSlot(entryAt, engine::QuatIdentity(), "Entry");
+  auto* mover = MakeMover<DirectionLerpItemMover>([&](DirectionLerpItemMover* m) {
+    m->_moveDuration = 1.f;
+    m->_entry = entry;
+  });
+  Item* item = Registered("Car", start, turned);
+  engine::Transform* slot = MakeSlot(target);
+  const Track t = Fly(mover, item, slot);
+  ASSERT_GT(t.positions.size(), 50u);
+  bool passedOver = false, passedOn = false;
+  for (size_t i = 0; i < t.positions.size(); ++i) {
+    const Vector3& p = t.positions[i];
+    SCOPED_TRACE("sample " + std::to_string(i));
+    // Legs of lengths 4, 2 and 4 share the second: the first 40 % cross at height 2.
+    if (p.x < 4.f - 1e-3f) {
+      EXPECT_NEAR(p.y, 2.f, 1e-3f) << "crosses at its own height";
+      EXPECT_NEAR(p.z, 0.f, 1e-3f);
+    } else if (p.z < 1e-3f) {
+      EXPECT_TRUE(Near(t.rotations[i], engine::QuatIdentity(), 1e-3f)) << "square with the slot over the entry";
+    } else {
+      EXPECT_NEAR(p.y, 0.f, 1e-3f) << "slides in along the ground";
+    }
+    passedOver = passedOver || Near(p, Vector3(4, 2, 0), 0.1f);
+    passedOn = passedOn || Near(p, entryAt, 0.1f);
+  }
+  EXPECT_TRUE(passedOver);
+  EXPECT_TRUE(passedOn);
+  EXPECT_TRUE(InSlot(item, slot));
+  EXPECT_TRUE(Arrived(item));
+}
+
 TEST_F(MoverPathTest, TheHopScalesTowardItsFinishScaleUnclamped) {
   auto* mover = MakeMover<BallisticLerpAndScaleItemMover>([](BallisticLerpAndScaleItemMover* m) {
     m->SetMoveDuration(0.5f);

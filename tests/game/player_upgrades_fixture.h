@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
 #include "engine/platform/haptics.h"
 #include "engine/platform/publisher_sdk.h"
 #include "engine/ui/ui.h"
@@ -135,6 +137,9 @@ class PlayerUpgradesWorld : public testing_support::GameTest {
     panel->_moneyOpenButton = buyButton;
     panel->_costTextField = costText;
     panel->_moneyForAdsButton = adsButton;
+    moneyAudio = popupGo->AddComponent<engine::AudioSource>();
+    moneyAudio->SetClip(engine::AudioClip::Create("Purchase", 1, std::vector<float>(24000, 0.1f)));
+    panel->_moneyAudio = moneyAudio;
     if (variablesLast) BuildVariables(setups);
     for (size_t i = 0; i < rows.size(); ++i) rows[i]->_variable = variables[i];
     world->EndBuild();
@@ -180,6 +185,7 @@ class PlayerUpgradesWorld : public testing_support::GameTest {
   PlayerUpgradePanel* panel = nullptr;
   engine::Button* buyButton = nullptr;
   engine::Button* adsButton = nullptr;
+  engine::AudioSource* moneyAudio = nullptr;
   engine::Text* costText = nullptr;
 
  private:

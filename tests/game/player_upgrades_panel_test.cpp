@@ -143,7 +143,9 @@ TEST_F(PlayerUpgradePanelTest, BuyingRaisesTheLevelByOneTakesThePriceAndSurvives
   Build();
   Open();
 
+  EXPECT_FALSE(moneyAudio->isPlaying());
   ASSERT_TRUE(Tap("MoneyButton"));
+  EXPECT_TRUE(moneyAudio->isPlaying()) << "the purchase sound";
   EXPECT_EQ(money->CountMoney.Value(), 500);
   EXPECT_EQ(variables[0]->Value(), 1);
   EXPECT_EQ(store.GetInt("PlayerLevel"), 1);
@@ -207,6 +209,7 @@ TEST_F(PlayerUpgradePanelTest, BuyingWithoutEnoughMoneyChangesNothingButTheWarni
   EXPECT_EQ(LogCount("NoMoney"), 1);
   EXPECT_EQ(LogCount("UpgradeComplete"), 0);
   EXPECT_EQ(Pulses(HapticPulse::Warning), 1u);
+  EXPECT_FALSE(moneyAudio->isPlaying()) << "no purchase, no purchase sound";
   EXPECT_EQ(money->CountMoney.Value(), 150);
   EXPECT_EQ(variables[0]->Value(), 0);
   EXPECT_EQ(store.GetInt("PlayerLevel"), 0);

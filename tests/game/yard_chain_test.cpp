@@ -183,7 +183,7 @@ TEST_F(YardChain, ComponentsCarryTheTuningOfTheYardFiles) {
   EXPECT_EQ(line[0]->_speedByLevelValues, press.workTimeBySpeed);
   std::vector<PressLootSpawner*> pay = All<PressLootSpawner>();
   ASSERT_EQ(pay.size(), 1u);
-  EXPECT_EQ(pay[0]->_costPerItem, press.moneyPerCar);
+  EXPECT_EQ(pay[0]->_costPerItem, press.moneyPerCarByPower.front()) << "level 0 of a fresh save";
   EXPECT_FLOAT_EQ(pay[0]->_detailChanse, press.partChance);
   EXPECT_EQ(pay[0]->_moneyStacks.size(), static_cast<size_t>(press.moneyStacks));
   EXPECT_TRUE(pay[0]->EnableMoneyStacks()) << "the press pays into stacks the player picks up";
@@ -371,9 +371,11 @@ TEST_F(YardFiles, ABadYardFileStopsStartUpNamingFileAndField) {
        R"({ "name": "Board0", "kind": "playerBoard", "cost": 1, "zone": [0, 0, 0], "site": [0, 0, 0] }, { "name": "PlayerUpgradeBoard")",
        R"(field "machines[4].kind": the yard has one player upgrade board)"},
       {"Yard/Chain.json", R"("kind": "press")", R"("kind": "scrapLot", "spots": [[1, 0, 1]])", R"(expected a machine of kind "press")"},
-      {"Yard/Chain.json", R"("levelCosts": [300, 600, 1000])", R"("levelCosts": [300, 600])", R"(field "machines[5].levelCosts": expected 3 entries)"},
-      {"Yard/Player.json", R"("upgradeCosts": [150, 350, 700])", R"("upgradeCosts": [150, 350])", R"(field "upgradeCosts": expected 3 entries)"},
+      {"Yard/Chain.json", R"("levelCosts": [400, 1000, 2000])", R"("levelCosts": [400, 1000])", R"(field "machines[5].levelCosts": expected 3 entries)"},
+      {"Yard/Player.json", R"("upgradeCosts": [150, 500, 1300])", R"("upgradeCosts": [150, 500])", R"(field "upgradeCosts": expected 3 entries)"},
       {"Yard/Player.json", R"("takeRadius": 1.4)", R"("takeRadius": 1.4, "takeRadious": 2)", "takeRadious"},
+      {"Yard/Press.json", R"("moneyPerCarByPower": [25, 35, 55, 80])", R"("moneyPerCarByPower": [25, 35, 55])",
+       R"(field "moneyPerCarByPower": expected 4 entries)"},
       {"Yard/Press.json", R"("workTimeBySpeed": [1.6, 1.2, 0.9, 0.6])", R"("workTimeBySpeed": [1.6, 1.2, 0.9])", R"(field "speedCosts": expected 2 entries)"},
       {"Yard/Loot.json", R"("freeSpots": [[-5, 0, 3], [-8.5, 0, 6.5]])", R"("freeSpots": [[-5, 0], [-8.5, 0, 6.5]])", R"(field "freeSpots[0]": expected [x, y, z])"},
   };

@@ -17,6 +17,7 @@
 #include "engine/input/input.h"
 #include "engine/navigation/navigation.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/controls.h"
 #include "engine/ui/graphic.h"
 #include "game/characters/player.h"
 #include "game/items/create/loot_spawner.h"
@@ -24,6 +25,7 @@
 #include "game/items/items_collection.h"
 #include "game/machines/machine_upgrader.h"
 #include "game/machines/press/conveyor_stage.h"
+#include "game/machines/press/press_loot_spawner.h"
 #include "game/machines/saveable_variable.h"
 #include "game/persistence/money_service.h"
 
@@ -109,6 +111,9 @@ TEST_F(YardUpgrades, EachPopupButtonBuysItsLevelAtTheTunedPriceAndItTakesEffect)
   auto* stack = Find(names::kPlayerStack)->GetComponent<ItemsCollection>();
   auto* agent = Find(names::kPlayer)->GetComponent<engine::NavMeshAgent>();
   auto* stage = Find("PressStage0")->GetComponent<ConveyorStage>();
+  auto* pay = Find("PressLine")->GetComponent<IdleByTovrin::GameLogic::PressLootSpawner>();
+  ASSERT_NE(pay, nullptr);
+  ASSERT_EQ(pay->_costPerItem, press.moneyPerCarByPower[0]);
   ASSERT_EQ(input->Size(), press.inputCapacityByPower[0]);
   ASSERT_EQ(stack->Size(), player.capacityByLevel[0]);
 
@@ -121,7 +126,10 @@ TEST_F(YardUpgrades, EachPopupButtonBuysItsLevelAtTheTunedPriceAndItTakesEffect)
   };
   const Case cases[] = {
       {names::kPressUpgradeZone, names::kUpgradePowerButton, "PressPower", press.powerCosts[0],
-       [&] { EXPECT_EQ(input->Size(), press.inputCapacityByPower[1]) << "the press takes more cars"; }},
+       [&] {
+         EXPECT_EQ(input->Size(), press.inputCapacityByPower[1]) << "the press takes more cars";
+         EXPECT_EQ(pay->_costPerItem, press.moneyPerCarByPower[1]) << "and pays more for each";
+       }},
       {names::kPressUpgradeZone, names::kUpgradeSpeedButton, "PressSpeed", press.speedCosts[0],
        [&] { EXPECT_FLOAT_EQ(stage->WorkTime(), press.workTimeBySpeed[1]) << "the presses work faster"; }},
       {names::kPlayerUpgradeZone, names::kBuyPlayerUpgradeButton, "PlayerLevel", player.upgradeCosts[0],
@@ -146,6 +154,85 @@ TEST_F(YardUpgrades, EachPopupButtonBuysItsLevelAtTheTunedPriceAndItTakesEffect)
     // Walking away closes it.
     ASSERT_NO_FATAL_FAILURE(Stand(content::YardPlayer().start));
     EXPECT_FALSE(Tap(c.button)) << "leaving the zone closed the popup";
+  }
+}
+
+// The worker's carrier frame and where the stack rides follow the level, as the Player file says.
+TEST_F(YardUpgrades, TheWorkersFrameAndStackPlaceFollowTheLevel) {
+  const content::YardPlayerSettings& player = content::YardPlayer();
+  auto* level = Find("PlayerLevel")->GetComponent<SaveableVariable>();
+  engine::Transform* model = Find(names::kPlayer)->transform().Find("Model");
+  ASSERT_NE(model, nullptr);
+  engine::Transform* frames[2] = {model->Find("FrameSmall"), model->Find("FrameBig")};
+  ASSERT_TRUE(frames[0] && frames[1]);
+  engine::Transform* stack = &Find(names::kPlayerStack)->transform();
+  bool sawBoth[2] = {false, false};
+  for (int l = 0; l < static_cast<int>(player.frameByLevel.size()); ++l) {
+    SCOPED_TRACE("level " + std::to_string(l));
+    level->SetValue(l);
+    host.StepFrame();
+    const int shown = player.frameByLevel[static_cast<size_t>(l)];
+    sawBoth[shown] = true;
+    EXPECT_TRUE(frames[shown]->gameObject()->activeSelf());
+    EXPECT_FALSE(frames[1 - shown]->gameObject()->activeSelf());
+    const engine::Vector3 want = player.stackPositions[static_cast<size_t>(player.stackPositionByLevel[static_cast<size_t>(l)])];
+    EXPECT_LT(glm::length(stack->localPosition() - want), 1e-4f);
+  }
+  EXPECT_TRUE(sawBoth[0] && sawBoth[1]) << "the shipped levels show both frames";
+}
+
+// The press's rows say what the level gives now and next, then "max" on a grey button at the top.
+TEST_F(YardUpgrades, PressRowsShowTheLevelWhatItGivesAndWhatTheNextGives) {
+  const content::YardPressSettings& press = content::YardPress();
+  ASSERT_NO_FATAL_FAILURE(Stand(Find(names::kPressUpgradeZone)->transform().position()));
+  auto text = [&](const std::string& name) {
+    engine::GameObject* go = Find(name);
+    return go ? go->GetComponent<engine::Text>()->text : std::string("(hidden)");
+  };
+  const int levels = static_cast<int>(press.inputCapacityByPower.size());
+  for (int level = 0; level < levels; ++level) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    const std::string now = std::to_string(press.inputCapacityByPower[level]);
+    EXPECT_EQ(text("CapacityLevel"), "Lv " + std::to_string(level + 1));
+    if (level + 1 < levels) {
+      EXPECT_EQ(text("CapacityCaption"), "Capacity " + now + " \u2192 " + std::to_string(press.inputCapacityByPower[level + 1]));
+      EXPECT_TRUE(Find(names::kUpgradePowerButton)->GetComponent<engine::Button>()->interactable);
+      ASSERT_TRUE(Tap(names::kUpgradePowerButton));
+    } else {
+      EXPECT_EQ(text("CapacityCaption"), "Capacity " + now + " \u2022 max");
+      EXPECT_EQ(text(std::string(names::kUpgradePowerButton) + "Text"), "max");
+      EXPECT_FALSE(Find(names::kUpgradePowerButton)->GetComponent<engine::Button>()->interactable);
+    }
+  }
+  EXPECT_EQ(text("CycleCaption"), "Cycle 1.6s \u2192 1.2s") << "the other row is untouched";
+}
+
+// With a popup open, a drag that starts on its panel away from the buttons still walks the worker (the
+// panels sit where the thumb rests); a press on a button does not.
+TEST_F(YardUpgrades, ADragThatStartsOnAnOpenPanelBesideTheButtonsWalksTheWorker) {
+  struct Case {
+    const char* zone;
+    const char* popup;
+  } cases[] = {{names::kPressUpgradeZone, "PressUpgradePopup"}, {names::kPlayerUpgradeZone, "PlayerUpgradePopup"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.popup);
+    ASSERT_NO_FATAL_FAILURE(Stand(Find(c.zone)->transform().position()));
+    engine::Transform* panel = Find(c.popup)->transform().Find("Body")->Find("Panel");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->gameObject()->activeInHierarchy()) << "the popup opened";
+    const std::optional<engine::Vector2> centre = engine::EventSystem::ScreenCenterOf(panel->gameObject());
+    ASSERT_TRUE(centre);
+    // Just above the panel's bottom edge, on its background, left of the middle.
+    const engine::RectTransform* rect = panel->gameObject()->GetComponent<engine::RectTransform>();
+    const engine::Vector2 start{centre->x - 120.f, centre->y - rect->size().y * 0.5f + 20.f};
+    const engine::Vector3 before = Find(names::kPlayer)->transform().position();
+    host.StepFrame([&] { engine::Input::Instance().SetPointer(true, start); });
+    for (int f = 1; f <= 30; ++f)
+      host.StepFrame([&] { engine::Input::Instance().SetPointer(true, start + engine::Vector2{0, 8.f * static_cast<float>(std::min(f, 25))}); });
+    host.StepFrame([&] { engine::Input::Instance().SetPointer(false, start + engine::Vector2{0, 200}); });
+    const engine::Vector3 moved = Find(names::kPlayer)->transform().position() - before;
+    EXPECT_GT(glm::length(engine::Vector3{moved.x, 0, moved.z}), 1.f) << "the drag on the panel did not walk the worker";
+    ASSERT_NO_FATAL_FAILURE(Stand(content::YardPlayer().start));
   }
 }
 

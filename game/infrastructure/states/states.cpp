@@ -28,7 +28,7 @@ using AssetManagament::AssetProvider;
 using AssetManagament::IAssetProvider;
 using Factory::GameFactory;
 using Internal::Infrastructure::Services::Input::IInputService;
-using Internal::Infrastructure::Services::Input::MobileInputService;
+using Internal::Infrastructure::Services::Input::StandaloneInputService;
 using Internal::Infrastructure::Services::SaveLoad::ISaveLoadServiceByTovrin;
 using Internal::Infrastructure::Services::SaveLoad::SaveLoadServiceByTovrin;
 
@@ -41,7 +41,9 @@ BootstrapState::BootstrapState(GameStateMachine* stateMachine, AllServices& allS
 
 void BootstrapState::RegisterServices() {
   // Each service is registered after everything it takes from the registry.
-  _allServices.RegisterSingle<IInputService>(std::make_unique<MobileInputService>());
+  // The variant that falls back to the keyboard: on a desktop WASD and the arrows steer while the
+  // joystick is at rest; where there is no keyboard the fallback reads zero, as the joystick-only one.
+  _allServices.RegisterSingle<IInputService>(std::make_unique<StandaloneInputService>());
   auto* assets = _allServices.RegisterSingle<IAssetProvider>(std::make_unique<AssetProvider>());
   auto* gameFactory = _allServices.RegisterSingle<GameFactory>(std::make_unique<GameFactory>(assets));
   _allServices.RegisterSingle<::BorderArrows::IBorderArrowFactory>(

@@ -1,5 +1,7 @@
 #include "game/items/movers/direction_lerp_item_mover.h"
 
+#include <algorithm>
+
 #include "engine/core/time.h"
 #include "game/items/item.h"
 
@@ -20,14 +22,37 @@ engine::Routine DirectionLerpItemMover::Glide(engine::Ref<Item> itemRef, SlotTar
   const float duration = _moveDuration;
   const engine::Vector3 start = item->Transform().position();
   const engine::Quaternion startRotation = item->Transform().rotation();
+  const engine::Transform* entry = _entry.get();
+  // The way points before the slot: none, or over the entry and onto it.
+  const engine::Vector3 onEntry = entry ? entry->position() : start;
+  const engine::Vector3 overEntry{onEntry.x, std::max(start.y, onEntry.y), onEntry.z};
+  const float across = entry ? glm::length(overEntry - start) : 0.f;
+  const float down = entry ? glm::length(onEntry - overEntry) : 0.f;
   float t = 0.f;
   while (t < duration) {
     t += engine::Time::deltaTime();
     const float m = _moveCurve.Evaluate(t / duration);
     target.Refresh();
+    engine::Vector3 position;
+    float turn = m;
+    if (!entry) {
+      position = start + (target.position - start) * m;
+    } else {
+      const float in = glm::length(target.position - onEntry);
+      const float total = std::max(across + down + in, 1e-4f);
+      const float d = std::clamp(m, 0.f, 1.f) * total;
+      if (d < across) {
+        position = start + (overEntry - start) * (d / across);
+      } else if (d < across + down) {
+        position = overEntry + (onEntry - overEntry) * ((d - across) / down);
+      } else {
+        position = in > 1e-4f ? onEntry + (target.position - onEntry) * ((d - across - down) / in) : target.position;
+      }
+      // Square with the slot before it reaches the entry.
+      turn = across > 1e-4f ? std::min(1.f, d / across) : 1.f;
+    }
     // engine::Lerp clamps its parameter: the rotation stops at the slot's.
-    item->Transform().SetPositionAndRotation(start + (target.position - start) * m,
-                                             engine::Lerp(startRotation, target.rotation, m));
+    item->Transform().SetPositionAndRotation(position, engine::Lerp(startRotation, target.rotation, turn));
     co_await engine::NextFrame{};
     if (!(item = Alive(itemRef))) co_return;
   }
