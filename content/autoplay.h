@@ -12,6 +12,8 @@
 //   4. takes money lying in the yard or paid into the press's money stacks;
 //   5. carries scrap cars to the press input once its stack is full (or nothing is left to pick up);
 //   6. picks up scrap cars and parts, nearest first.
+// While the yard tutorial shows its upgrade hint, that upgrade comes first. An interstitial on screen is
+// closed at once.
 // It walks along navigation-mesh paths when the yard has a mesh (straight at the target otherwise) and
 // gets itself unstuck by stepping aside when it has not moved for a while.
 #include <cstdint>
@@ -53,6 +55,8 @@ struct AutoplayStats {
   int moneyPickedUp = 0;  // bundles
   int itemsPressed = 0;   // consumed by the press line's destroyers
   int taps = 0;           // UI and board taps sent
+  int interstitialsClosed = 0;
+  int tutorStep = -1;     // the yard tutorial's running step; -1 once it is finished (or not there)
   int unstuckMoves = 0;
 };
 

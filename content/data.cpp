@@ -4,6 +4,7 @@
 #include "content/settings.h"
 #include "content/yard_camera.h"
 #include "content/yard_settings.h"
+#include "content/yard_tutor.h"
 #include "engine/data/data_assets.h"
 #include "game/items/create/items_spawn_settings.h"
 
@@ -37,12 +38,14 @@ void LoadDataAssets() {
   RegisterPhysicsDataLoaders();
   RegisterYardDataLoaders();
   RegisterYardCameraLoader();
+  RegisterYardTutorLoader();
   Require<BootstrapSettings>(BootstrapSettings::Path);
   Require<Core::CollectableItems::Items::Factorys::ItemsSpawnSettings>(
       Core::CollectableItems::Items::Factorys::ItemsSpawnSettings::Path);
   Require<PhysicsLayerSettings>(PhysicsLayerSettings::Path);
   RequireYardData();
   YardCamera();
+  YardTutor();
 }
 
 const BootstrapSettings& Bootstrap() { return Require<BootstrapSettings>(BootstrapSettings::Path); }
