@@ -22,6 +22,8 @@ void Tutor::Save() {
   if (_saveLoadService) _saveLoadService->SaveInt(_saveKey, _currentStepNumber);
 }
 
+TutorStep* Tutor::CurrentStep() const { return _currentStep.get(); }
+
 void Tutor::Start() {
   engine::Log("--- TUTOR STARTED ---");
   StartCurrentStep();

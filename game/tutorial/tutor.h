@@ -34,7 +34,7 @@ class Tutor : public engine::Component {
   void Finished();
 
   int CurrentStepNumber() const { return _currentStepNumber; }
-  TutorStep* CurrentStep() const { return _currentStep.get(); }
+  TutorStep* CurrentStep() const;
 
  private:
   Internal::Infrastructure::Services::SaveLoad::ISaveLoadServiceByTovrin* _saveLoadService = nullptr;
