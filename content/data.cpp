@@ -1,5 +1,7 @@
 #include "content/content.h"
+#include "content/garage_content.h"
 #include "content/items_content.h"
+#include "content/options_content.h"
 #include "content/physics_content.h"
 #include "content/settings.h"
 #include "content/yard_camera.h"
@@ -39,6 +41,8 @@ void LoadDataAssets() {
   RegisterYardDataLoaders();
   RegisterYardCameraLoader();
   RegisterYardTutorLoader();
+  RegisterOptionDataLoaders();
+  RegisterGarageDataLoaders();
   Require<BootstrapSettings>(BootstrapSettings::Path);
   Require<Core::CollectableItems::Items::Factorys::ItemsSpawnSettings>(
       Core::CollectableItems::Items::Factorys::ItemsSpawnSettings::Path);
@@ -46,6 +50,8 @@ void LoadDataAssets() {
   RequireYardData();
   YardCamera();
   YardTutor();
+  RequireOptionData();
+  RequireGarageData();
 }
 
 const BootstrapSettings& Bootstrap() { return Require<BootstrapSettings>(BootstrapSettings::Path); }

@@ -2,6 +2,7 @@
 
 #include "content/arrows_content.h"
 #include "content/content.h"
+#include "content/garage_content.h"
 #include "content/items_content.h"
 #include "content/joystick.h"
 #include "content/settings.h"
@@ -115,11 +116,15 @@ engine::GameObject* BuildHud(engine::Engine& e) {
 
 void RegisterContent(engine::Engine& e) {
   e.RegisterScene(0, "Bootstrap", BuildBootstrapScene);
-  e.RegisterScene(1, "Yard", BuildYardScene);
+  e.RegisterScene(1, "Yard", [](engine::Engine& en) {
+    BuildYardScene(en);
+    AddGarage(en);  // the workshop is a room of the same world, away from the yard
+  });
   looks::RegisterFxPrefabs(e);
   e.RegisterPrefab(Assets::Core::Infrastructure::AssetPath::HUD, BuildHud);
   RegisterItemPrefabs(e);
   RegisterArrowPrefabs(e);
+  RegisterGaragePrefabs(e);
 }
 
 }  // namespace content
