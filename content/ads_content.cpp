@@ -54,8 +54,7 @@ void AddLabels(engine::Engine& e, engine::Transform* canvas) {
 
 void AddYardAdHooks(engine::Engine& e) {
   e.BeginBuild();
-  // Sold cars are counted from the parking lot's car count; the yard has no parking lot yet, so only
-  // the level of the lifetime total is opened at start.
+  // Sold cars are counted from the parking lot's car count.
   e.CreateGameObject(ads_names::kAnalytics)->AddComponent<GA>();
   // An interstitial may follow each scrap car handed to the press (the SDK's pacing decides); the
   // players of the two no-press buckets get none.

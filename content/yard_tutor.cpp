@@ -1,6 +1,7 @@
 #include "content/yard_tutor.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "content/yard.h"
@@ -16,6 +17,8 @@
 #include "game/machines/machine.h"
 #include "game/machines/saveable_variable.h"
 #include "game/machines/start_money.h"
+#include "game/garage/garage.h"
+#include "game/tutorial/garage_tutor_view.h"
 #include "game/tutorial/preview_cam.h"
 #include "game/tutorial/tutor.h"
 #include "game/tutorial/tutor_step.h"
@@ -63,6 +66,23 @@ T* FindAny(engine::Engine& e, const std::string& name) {
   engine::GameObject* go = FindAny(e, name);
   return go ? go->GetComponent<T>() : nullptr;
 }
+
+// The garage joins the scene after the yard: the steps that hide their hints while it is open get it
+// at start. The view lives until the tutor's objects are freed, after every step let go of it.
+class TutorGarageBinder : public engine::Component {
+ public:
+  std::vector<engine::Ref<UpgradeVariableTutorStep>> _steps;
+  void Start() override {
+    auto* garage = gameObject()->engine()->FindObjectOfType<Assets::Core::Infrastructure::Garage>(true);
+    if (!garage) return;
+    _view = std::make_unique<GarageTutorView>(garage);
+    for (const auto& ref : _steps)
+      if (UpgradeVariableTutorStep* step = ref.get()) step->_garage = _view.get();
+  }
+
+ private:
+  std::unique_ptr<GarageTutorView> _view;
+};
 
 struct TutorBuilder {
   engine::Engine& e;
@@ -187,6 +207,7 @@ void AddYardTutor(engine::Engine& e) {
   upgrade->_arrowTarget = &upgradeZone->transform();
   upgrade->_tipObject = b.Tip(tutor_names::kUpgradePress, s.tipUpgradePress);
 
+  tutorGo->AddComponent<TutorGarageBinder>()->_steps = {upgrade};
   auto* tutor = tutorGo->AddComponent<Tutor>();
   tutor->_saveKey = s.saveKey;
   tutor->_tutorSteps = {money, buy, carry, upgrade};

@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/platform/publisher_sdk.h"
 #include "game/infrastructure/services/all_services.h"
+#include "game/parking/parking.h"
 #include "game/persistence/save_load_service_by_tovrin.h"
 
 namespace Core::AnaliticEvents {
@@ -23,6 +24,9 @@ void GA::BindParking(engine::Event<int>& carCountChangedEvent, std::function<int
 }
 
 void GA::Start() {
+  if (!_parkingEvent)
+    if (auto* parking = AllServices::Instance().Single<Assets::Core::Cars::Parking>())
+      BindParking(parking->CarCountChangedEvent, [parking] { return parking->CountCars(); });
   _lastCount = _parkingCount ? _parkingCount() : 0;
   engine::IPublisherSdk::Instance().GameStarted(_totalSoldCarsCount);
   engine::Log("Start PUSH EVENTS total sold cars count: " + std::to_string(_totalSoldCarsCount));

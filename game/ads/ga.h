@@ -21,7 +21,8 @@ class GA : public engine::Component {
   void OnDestroy() override { _carCountChanged.Reset(); }
 
   // The parking lot: its car count now and the event it raises with the new count after each car
-  // is added or removed. Bound by the scene before Start; unbound, the count is 0 and nothing is sold.
+  // is added or removed. Unbound at Start, the registry's parking service is taken; without one the
+  // count is 0 and nothing is sold.
   void BindParking(engine::Event<int>& carCountChangedEvent, std::function<int()> carCount);
 
   int TotalSoldCarsCount() const { return _totalSoldCarsCount; }
