@@ -69,6 +69,11 @@ const vec4 kWhite{1, 1, 1, 1};
 Shape Find(std::string_view name) {
   if (name == S::Plain) return [](vec2 p, auto& L) { L.push_back({Box(p, vec2(1.01f)), kWhite}); };
   if (name == S::Rounded) return [](vec2 p, auto& L) { L.push_back({RoundBox(p, vec2(0.97f), 0.35f), kWhite}); };
+  if (name == S::Card || name == S::CardLit)
+    return [lit = name == S::CardLit](vec2 p, auto& L) {
+      L.push_back({RoundBox(p, vec2(0.97f), 0.3f), lit ? vec4(1.f, 0.8f, 0.2f, 1) : vec4(0.5f, 0.55f, 0.65f, 1)});
+      L.push_back({RoundBox(p, vec2(lit ? 0.8f : 0.9f), 0.24f), lit ? vec4(0.36f, 0.32f, 0.2f, 1) : vec4(0.2f, 0.24f, 0.32f, 1)});
+    };
   if (name == S::Pill) return [](vec2 p, auto& L) { L.push_back({RoundBox(p, vec2(0.97f, 0.6f), 0.6f), kWhite}); };
   if (name == S::Circle) return [](vec2 p, auto& L) { L.push_back({glm::length(p) - 0.96f, kWhite}); };
   if (name == S::Ring)
@@ -237,7 +242,7 @@ bool WorldTexture(std::string_view name, int size, std::vector<uint8_t>& rgba) {
 const std::vector<std::string_view>& ArtNames() {
   static const std::vector<std::string_view> names = {
       S::Plain, S::Rounded, S::Pill,  S::Circle, S::Ring, S::Soft, S::Shadow,      S::Arrow, S::Coin,  S::Star,    S::StarOutline, S::Check,
-      S::Cross, S::Plus,    S::Gear,  S::WheelIcon, S::Lock, S::Hand, S::Tiles, S::Checker, S::Stripes};
+      S::Cross, S::Plus,    S::Gear,  S::WheelIcon, S::Lock, S::Hand, S::Card, S::CardLit, S::Tiles, S::Checker, S::Stripes};
   return names;
 }
 

@@ -1,3 +1,4 @@
+#include "content/awards_content.h"
 #include "content/content.h"
 #include "content/garage_content.h"
 #include "content/items_content.h"
@@ -43,6 +44,7 @@ void LoadDataAssets() {
   RegisterYardTutorLoader();
   RegisterOptionDataLoaders();
   RegisterGarageDataLoaders();
+  RegisterAwardsRollLoader();
   Require<BootstrapSettings>(BootstrapSettings::Path);
   Require<Core::CollectableItems::Items::Factorys::ItemsSpawnSettings>(
       Core::CollectableItems::Items::Factorys::ItemsSpawnSettings::Path);
@@ -52,6 +54,7 @@ void LoadDataAssets() {
   YardTutor();
   RequireOptionData();
   RequireGarageData();
+  AwardsRollTuning();
 }
 
 const BootstrapSettings& Bootstrap() { return Require<BootstrapSettings>(BootstrapSettings::Path); }

@@ -1,12 +1,16 @@
 #include <iterator>
 
 #include "content/arrows_content.h"
+#include "content/awards_content.h"
+#include "content/hud_panels.h"
+#include "content/hud_widgets.h"
 #include "content/content.h"
 #include "content/garage_content.h"
 #include "content/items_content.h"
 #include "content/joystick.h"
 #include "content/settings.h"
 #include "content/yard.h"
+#include "content/yard_feedback.h"
 #include "content/yard_looks.h"
 #include "engine/render/render.h"
 #include "engine/ui/ui.h"
@@ -109,6 +113,11 @@ engine::GameObject* BuildHud(engine::Engine& e) {
   root->AddComponent<HUD>();
   for (size_t i = 0; i < std::size(kHudCounters); ++i) AddCounter(e, &root->transform(), kHudCounters[i], static_cast<int>(i));
   AddFloatingJoystick(e, root);
+  engine::GameObject* settings = AddSettingsPanel(e, root);
+  engine::GameObject* skins = AddSkinShop(e, root);
+  engine::GameObject* awards = AddAwardsRoll(e, root);
+  hud::MoveWindowsToFront({settings, skins, awards});
+  AddButtonClicks(e, root);
   return root;
 }
 
@@ -125,6 +134,7 @@ void RegisterContent(engine::Engine& e) {
   RegisterItemPrefabs(e);
   RegisterArrowPrefabs(e);
   RegisterGaragePrefabs(e);
+  RegisterAwardsPrefabs(e);
 }
 
 }  // namespace content

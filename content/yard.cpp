@@ -11,6 +11,7 @@
 #include "content/yard_parts.h"
 #include "content/yard_settings.h"
 #include "content/yard_tutor.h"
+#include "content/worker_model.h"
 #include "engine/core/animator.h"
 #include "engine/core/camera.h"
 #include "engine/core/curve.h"
@@ -493,16 +494,7 @@ struct Yard {
     engine::GameObject* model = e.CreateGameObject("Model", &playerObject->transform());
     auto* animator = model->AddComponent<engine::Animator>();
     engine::GameObject* look = e.CreateGameObject("Body", &model->transform());
-    looks::AddMesh(e, &look->transform(), "Legs", engine::MeshBuilder::Cylinder(0.3f, 0.7f, 8), looks::Lit(palette::kPlayerTrousers),
-                   {0, 0.35f, 0});
-    looks::AddMesh(e, &look->transform(), "Torso", engine::MeshBuilder::Cylinder(0.38f, 0.75f, 8), looks::Lit(palette::kPlayerShirt),
-                   {0, 1.05f, 0});
-    looks::AddMesh(e, &look->transform(), "Head", engine::MeshBuilder::Icosphere(0.3f, 1), looks::Lit(palette::kSkin),
-                   {0, 1.72f, 0});
-    looks::AddMesh(e, &look->transform(), "Cap", engine::MeshBuilder::Cylinder(0.32f, 0.14f, 10), looks::Lit(palette::kZone),
-                   {0, 1.95f, 0});
-    looks::AddBox(e, &look->transform(), "Visor", {0.44f, 0.05f, 0.3f}, palette::kZone, {0, 1.9f, 0.3f});
-    looks::AddBox(e, &look->transform(), "Nose", {0.1f, 0.1f, 0.1f}, palette::kSkin, {0, 1.7f, 0.3f});
+    BuildWorkerModel(e, &look->transform());
     auto* bob = model->AddComponent<looks::WalkBobClip>();
     bob->_animator = animator;
     bob->_body = &look->transform();

@@ -73,6 +73,8 @@ std::vector<T*> AllOf(engine::Engine& e) {
   return out;
 }
 
+constexpr const char* kUiSounds = "UiSounds";
+
 engine::AudioSource* AddSource(engine::GameObject* go, const char* sound, float volume) {
   auto* s = go->AddComponent<engine::AudioSource>();
   s->SetClip(Sounds::Get(sound));
@@ -159,10 +161,24 @@ void AddYardFeedback(engine::Engine& e) {
   }
 
   // Every button of the yard clicks.
-  engine::GameObject* ui = e.CreateGameObject("UiSounds");
+  engine::GameObject* ui = e.CreateGameObject(kUiSounds);
   engine::Ref<engine::AudioSource> click = AddSource(ui, Sounds::kUiClick, 0.6f);
   FeedbackLinks* links = LinksOn(ui);
   for (auto* button : AllOf<engine::Button>(e))
+    links->Add(button->onClick.Connect([click] {
+      if (click) click->Play();
+    }));
+}
+
+void AddButtonClicks(engine::Engine& e, engine::GameObject* root) {
+  engine::GameObject* ui = e.Find(kUiSounds);
+  engine::AudioSource* source = ui ? ui->GetComponent<engine::AudioSource>() : nullptr;
+  if (!source) return;
+  engine::Ref<engine::AudioSource> click = source;
+  std::vector<engine::Button*> buttons;
+  root->GetComponentsInChildren(buttons, true);
+  FeedbackLinks* links = LinksOn(root);
+  for (engine::Button* button : buttons)
     links->Add(button->onClick.Connect([click] {
       if (click) click->Play();
     }));

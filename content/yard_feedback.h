@@ -6,5 +6,8 @@
 namespace content {
 
 void AddYardFeedback(engine::Engine& engine);
+// The yard's button click for every button under root (the HUD, made after the yard); nothing when
+// the scene has no yard.
+void AddButtonClicks(engine::Engine& engine, engine::GameObject* root);
 
 }  // namespace content

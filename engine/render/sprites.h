@@ -22,6 +22,8 @@ inline constexpr const char* Gear = "gear";
 inline constexpr const char* WheelIcon = "wheel";
 inline constexpr const char* Lock = "lock";
 inline constexpr const char* Hand = "hand";  // a pointing hint for tutorials
+inline constexpr const char* Card = "card";         // a dark rounded card with a light edge
+inline constexpr const char* CardLit = "card_lit";  // the same card lit up: a thick gold edge
 // Textures for world materials: repeat with the mesh's uv.
 inline constexpr const char* Tiles = "tiles";    // concrete slabs with seams
 inline constexpr const char* Checker = "checker";

@@ -1,6 +1,7 @@
 #pragma once
-// The settings panel's sound switch: the mix's "MasterVolume" at 0 dB (on) or -80 dB (off). Every
-// start begins with sound on; the choice is not stored.
+// The settings panel's sound switch: the mix's "MasterVolume" at 0 dB (on) or -80 dB (off). With no
+// _saveKey every start begins with sound on; with one the choice is kept in the key-value store (1/0)
+// and the next start begins where the player left it.
 #include <string>
 
 #include "engine/audio/audio_mixer.h"
@@ -11,6 +12,10 @@ namespace engine {
 class Button;
 class Image;
 }  // namespace engine
+
+namespace Internal::Infrastructure::Services::SaveLoad {
+class ISaveLoadServiceByTovrin;
+}
 
 namespace Core::UI {
 
@@ -24,6 +29,7 @@ class AudioSettings : public engine::Component {
   engine::Ref<engine::Image> _statusIcon;
   std::string _enableSprite;
   std::string _disableSprite;
+  std::string _saveKey;  // empty: the switch lives for one run
 
   void Awake() override;
   void Start() override;
@@ -37,6 +43,7 @@ class AudioSettings : public engine::Component {
   void ApplyVolume();
 
   bool _enableAudio = true;
+  Internal::Infrastructure::Services::SaveLoad::ISaveLoadServiceByTovrin* _saveLoadService = nullptr;
   engine::ScopedConnection _click;
 };
 

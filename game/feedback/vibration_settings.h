@@ -1,6 +1,6 @@
 #pragma once
-// The settings panel's vibration switch. Every start begins with vibration on; the choice is not
-// stored.
+// The settings panel's vibration switch: the haptics' global switch. With no _saveKey every start
+// begins with vibration on; with one the choice is kept in the key-value store (1/0).
 #include <string>
 
 #include "engine/core/event.h"
@@ -11,6 +11,10 @@ class Button;
 class Image;
 }  // namespace engine
 
+namespace Internal::Infrastructure::Services::SaveLoad {
+class ISaveLoadServiceByTovrin;
+}
+
 namespace Core::UI {
 
 class VibrationSettings : public engine::Component {
@@ -19,6 +23,7 @@ class VibrationSettings : public engine::Component {
   engine::Ref<engine::Image> _statusIcon;
   std::string _enableSprite;
   std::string _disableSprite;
+  std::string _saveKey;  // empty: the switch lives for one run
 
   void Awake() override;
   void Start() override;
@@ -31,6 +36,7 @@ class VibrationSettings : public engine::Component {
 
  private:
   bool _enableVibration = true;
+  Internal::Infrastructure::Services::SaveLoad::ISaveLoadServiceByTovrin* _saveLoadService = nullptr;
   engine::ScopedConnection _click;
 };
 

@@ -246,6 +246,10 @@ TEST_F(SpawnSettingsAssetTest, ABadOrMissingSpawnSettingsFileStopsStartUp) {
     std::ifstream f(entry.path());
     Write(rel, std::string(std::istreambuf_iterator<char>(f), {}));
   }
+  for (const auto& hud : std::filesystem::directory_iterator(std::string(SCRAPYARD_SOURCE_DIR) + "/assets/Hud")) {
+    std::ifstream f(hud.path());
+    Write("Hud/" + hud.path().filename().string(), std::string(std::istreambuf_iterator<char>(f), {}));
+  }
 
   EXPECT_THROW(content::LoadDataAssets(), engine::DataError) << "no spawn settings file";
   engine::DataAssets::ClearCache();
