@@ -3,7 +3,6 @@
 #include <string>
 
 #include "content/yard.h"
-#include "engine/render/sprites.h"
 #include "engine/ui/ui.h"
 #include "game/ads/ad_starters.h"
 #include "game/ads/ga.h"
@@ -21,25 +20,11 @@ engine::GameObject* FindAny(engine::Engine& e, const char* name) {
   return nullptr;
 }
 
-// Below the HUD's counters: the privacy button on the left, the countdown on the right.
-void AddLabels(engine::Engine& e, engine::Transform* canvas) {
-  engine::GameObject* privacy = engine::CreateUIObject(e, ads_names::kPrivacyButton, canvas);
-  privacy->GetComponent<engine::RectTransform>()->PlaceAt(engine::Anchors::TopLeft, {220, 84}, {36, -160});
-  auto* image = privacy->AddComponent<engine::Image>();
-  image->sprite = engine::Sprites::Pill;
-  image->color = {0.1f, 0.12f, 0.16f, 0.75f};
-  auto* button = privacy->AddComponent<engine::Button>();
-  engine::GameObject* label = engine::CreateUIObject(e, std::string(ads_names::kPrivacyButton) + "Text", &privacy->transform());
-  label->GetComponent<engine::RectTransform>()->StretchToParent();
-  auto* text = label->AddComponent<engine::Text>();
-  text->text = "Privacy";
-  text->fontSize = 40;
-  text->bold = true;
-  text->color = {1, 1, 1, 1};
-  privacy->AddComponent<GdrpButton>()->_button = button;
-
+// Under the HUD's counters, left of the settings button: the countdown before an
+// automatic interstitial.
+void AddCountdown(engine::Engine& e, engine::Transform* canvas) {
   engine::GameObject* autoAd = engine::CreateUIObject(e, ads_names::kAutoAd, canvas);
-  autoAd->GetComponent<engine::RectTransform>()->PlaceAt(engine::Anchors::TopRight, {320, 84}, {-36, -160});
+  autoAd->GetComponent<engine::RectTransform>()->PlaceAt(engine::Anchors::TopCenter, {320, 84}, {0, -160});
   engine::GameObject* timer = engine::CreateUIObject(e, ads_names::kAdTimerText, &autoAd->transform());
   timer->GetComponent<engine::RectTransform>()->StretchToParent();
   auto* timerText = timer->AddComponent<engine::Text>();
@@ -68,7 +53,7 @@ void AddYardAdHooks(engine::Engine& e) {
   for (const auto& go : e.objects())
     if (go && go->name() == yard_names::kClosePopupButton)
       if (auto* button = go->GetComponent<engine::Button>()) go->AddComponent<InterButtonStarter>()->_button = button;
-  if (engine::GameObject* canvas = e.Find("YardUi")) AddLabels(e, &canvas->transform());
+  if (engine::GameObject* canvas = e.Find("YardUi")) AddCountdown(e, &canvas->transform());
   e.EndBuild();
 }
 

@@ -35,6 +35,7 @@ using IdleByTovrin::GameLogic::StartMoney;
 using namespace IdleByTovrin::GameLogic::Tutor;
 
 bool g_loaderRegistered = false;
+constexpr int kTipsSortOrder = -10;  // under the HUD (0) and the yard's popups (100)
 
 YardTutorSettings LoadYardTutor(const engine::JsonNode& n) {
   YardTutorSettings s;
@@ -84,6 +85,22 @@ class TutorGarageBinder : public engine::Component {
   std::unique_ptr<GarageTutorView> _view;
 };
 
+// The tips have a canvas of their own under the HUD's, so its windows cover them; it shows only while
+// the yard's canvas does (not in the garage) and goes with the tutor.
+class TutorUiKeeper : public engine::Component {
+ public:
+  engine::Ref<engine::GameObject> _canvas;
+  engine::Ref<engine::GameObject> _yardUi;
+  void LateUpdate() override {
+    engine::GameObject* canvas = _canvas.get();
+    const engine::GameObject* yard = _yardUi.get();
+    if (canvas && yard && canvas->activeSelf() != yard->activeInHierarchy()) canvas->SetActive(yard->activeInHierarchy());
+  }
+  void OnDestroy() override {
+    if (engine::GameObject* canvas = _canvas.get(); canvas && !canvas->isDestroying()) canvas->engine()->Destroy(canvas);
+  }
+};
+
 struct TutorBuilder {
   engine::Engine& e;
   const YardTutorSettings& s;
@@ -97,10 +114,10 @@ struct TutorBuilder {
     return go->AddComponent<T>();
   }
 
-  // A banner under the HUD's counters saying what to do.
+  // A banner under the HUD's buttons saying what to do.
   engine::GameObject* Tip(const std::string& step, const std::string& text) {
     engine::GameObject* go = engine::CreateUIObject(e, tutor_names::kTipPrefix + step, ui);
-    go->GetComponent<engine::RectTransform>()->PlaceAt(engine::Anchors::TopCenter, {920, 110}, {0, -330});
+    go->GetComponent<engine::RectTransform>()->PlaceAt(engine::Anchors::TopCenter, {820, 110}, {0, -520});
     auto* bg = go->AddComponent<engine::Image>();
     bg->sprite = engine::Sprites::Pill;
     bg->color = {0.1f, 0.12f, 0.16f, 0.8f};
@@ -111,7 +128,7 @@ struct TutorBuilder {
     t->text = text;
     t->fontSize = 52;
     t->bold = true;
-    t->color = {1.f, 0.82f, 0.18f, 1.f};
+    t->color = {1, 1, 1, 1};  // not the arrows' gold: the tip is no pointer
     go->SetActive(false);
     return go;
   }
@@ -176,7 +193,11 @@ void AddYardTutor(engine::Engine& e) {
 
   e.BeginBuild();
   engine::GameObject* tutorGo = e.CreateGameObject(tutor_names::kTutor);
-  TutorBuilder b{e, s, &tutorGo->transform(), &canvas->transform()};
+  engine::GameObject* tips = engine::CreateCanvas(e, tutor_names::kTipsCanvas, kTipsSortOrder)->gameObject();
+  auto* keeper = tutorGo->AddComponent<TutorUiKeeper>();
+  keeper->_canvas = tips;
+  keeper->_yardUi = canvas;
+  TutorBuilder b{e, s, &tutorGo->transform(), &tips->transform()};
 
   auto* money = b.Step<CollectItemsTutorStep>(tutor_names::kTakeStartMoney);
   money->_items = startMoney->_moneyItems;

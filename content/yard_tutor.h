@@ -30,6 +30,7 @@ inline constexpr const char* kBuyPress = "BuyPress";
 inline constexpr const char* kScrapToPress = "CarryScrapToPress";
 inline constexpr const char* kUpgradePress = "UpgradePress";
 inline constexpr const char* kTipPrefix = "TutorTip_";  // + the step's name
+inline constexpr const char* kTipsCanvas = "TutorUi";
 inline constexpr int kStepCount = 4;
 }  // namespace tutor_names
 
