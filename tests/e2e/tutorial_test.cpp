@@ -13,6 +13,8 @@
 #include "content/ads_content.h"
 #include "content/autoplay.h"
 #include "content/game_host.h"
+#include "content/hud_panels.h"
+#include "engine/ui/controls.h"
 #include "content/yard_tutor.h"
 #include "engine/ui/graphic.h"
 #include "game/tutorial/tutor.h"
@@ -178,6 +180,33 @@ TEST_F(TutorialRun, OnlyTheAdnotificationBucketSeesTheCountdownOnceAnAdIsDue) {
     EXPECT_EQ(host().sdk().IsAdShowing(), c.countdown) << c.bucket << ": the countdown asked for one";
     Stop();
   }
+}
+
+TEST_F(TutorialRun, ThePrivacyButtonOfTheSettingsWindowOpensTheConsentDialog) {
+  TempDir dir("tutorial-privacy");
+  Start(dir);
+  bot.reset();
+  host().StepFrames(2 * kSecond);
+  std::vector<engine::Button*> buttons;
+  host().engine().FindObjectsOfType(buttons, true);
+  engine::Button *privacy = nullptr, *settings = nullptr;
+  for (engine::Button* b : buttons) {
+    if (b->gameObject()->name() == content::hud_names::kPrivacyButton) privacy = b;
+    if (b->gameObject()->name() == content::hud_names::kSettingsButton) settings = b;
+  }
+  ASSERT_NE(privacy, nullptr);
+  ASSERT_NE(settings, nullptr);
+  EXPECT_FALSE(privacy->gameObject()->activeInHierarchy()) << "inside the closed settings window";
+  settings->onClick.Raise();
+  host().StepFrames(kSecond);
+  ASSERT_TRUE(privacy->gameObject()->activeInHierarchy());
+  privacy->onClick.Raise();
+  EXPECT_TRUE(host().sdk().IsConsentShowing());
+  Stop();
+  const std::vector<json> calls = Analytics(dir);
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back()["call"], "ShowConsentDialog");
+  EXPECT_EQ(calls.back()["result"], "shown");
 }
 
 }  // namespace
