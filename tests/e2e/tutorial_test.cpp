@@ -14,6 +14,7 @@
 #include "content/autoplay.h"
 #include "content/game_host.h"
 #include "content/hud_panels.h"
+#include "engine/render/virtual_camera.h"
 #include "engine/ui/controls.h"
 #include "content/yard_tutor.h"
 #include "engine/ui/graphic.h"
@@ -86,8 +87,21 @@ class TutorialRun : public ::testing::Test {
 TEST_F(TutorialRun, TheBotFinishesItOnAFreshSaveAndTheAnalyticsFileShowsTheCallsInOrder) {
   TempDir dir("tutorial-fresh");
   Start(dir);
-  ASSERT_GT(PlayUntil([&] { return StoredStep() == names::kStepCount; }, 150 * kSecond), 0)
+  // The press's preview takes the view while its step runs.
+  int previewFrames = 0;
+  ASSERT_GT(PlayUntil(
+                [&] {
+                  if (engine::GameObject* view = host().engine().Find("TutorView_BuyPress"))
+                    if (auto* cam = view->GetComponent<engine::VirtualCamera>(); cam && cam->isLive()) ++previewFrames;
+                  return StoredStep() == names::kStepCount;
+                },
+                150 * kSecond),
+            0)
       << "stored step " << StoredStep() << "\n" << bot->Report();
+  const auto& tuning = content::YardTutor();
+  // Until the press is bought (the bot is quick: the step, and with it the preview, may end early).
+  EXPECT_GT(previewFrames, kSecond / 2) << "the preview held the view";
+  EXPECT_LE(previewFrames, static_cast<int>(tuning.previewDuration * kSecond) + 2);
   // Long enough past the first paced interstitial for the bot to have met one.
   bot->RunFrames(30 * kSecond);
   EXPECT_EQ(bot->stats().tutorStep, -1);
