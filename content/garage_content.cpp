@@ -42,6 +42,7 @@ using looks::Lit;
 constexpr const char* kWheelTemplate = "Prefabs/Details/Wheels/WheelSimple";
 constexpr const char* kDoorTemplate = "Prefabs/Details/Doors/DoorSimple";
 constexpr const char* kHoodTemplate = "Prefabs/Details/Hoods/HoodSimple";
+// The option spoilers' first model, built with the car model's spoiler detail on it (cars content).
 constexpr const char* kSpoilerTemplate = Assets::Core::Infrastructure::AssetPath::SPOILER;
 
 struct DetailTemplate {
@@ -59,7 +60,7 @@ const char* const kTypeNames[] = {"Spoiler", "Wheel", "Door", "Hood"};
 
 // Shared meshes and materials of the car model: one of each, however many details are built.
 struct CarParts {
-  engine::MeshPtr body, tyre, doorWhole, doorBroken, doorGlass, hoodWhole, hoodBroken, spoilerWing, spoilerPost;
+  engine::MeshPtr body, tyre, doorWhole, doorBroken, doorGlass, hoodWhole, hoodBroken;
   engine::MaterialPtr paint, glass, tyreMat, rust;
 };
 
@@ -92,8 +93,6 @@ const CarParts& Parts() {
     p.doorGlass = engine::MeshBuilder::Box({0.04f, 0.3f, 0.8f});
     p.hoodWhole = engine::MeshBuilder::Box({1.5f, 0.06f, 0.9f});
     p.hoodBroken = engine::MeshBuilder::Box({1.4f, 0.14f, 0.8f}, rustTint);
-    p.spoilerWing = engine::MeshBuilder::Box({1.3f, 0.07f, 0.34f});
-    p.spoilerPost = engine::MeshBuilder::Box({0.08f, 0.22f, 0.12f});
     p.paint = Lit({0.95f, 0.78f, 0.15f, 1});
     p.glass = Lit({0.55f, 0.75f, 0.85f, 1});
     p.tyreMat = Lit({1, 1, 1, 1});
@@ -140,17 +139,6 @@ engine::GameObject* BuildHood(engine::Engine& e) {
   hood->meshFilter = panel;
   hood->detailMesh = {p.hoodWhole, p.hoodBroken};
   hood->_meshes = {panel};
-  return go;
-}
-
-engine::GameObject* BuildSpoiler(engine::Engine& e) {
-  const CarParts& p = Parts();
-  engine::GameObject* go = e.CreateGameObject("Spoiler");
-  engine::MeshRenderer* wing = AddMesh(e, &go->transform(), "Wing", p.spoilerWing, p.paint, {0, 0.22f, 0});
-  AddMesh(e, &go->transform(), "PostL", p.spoilerPost, p.paint, {-0.45f, 0.1f, 0});
-  AddMesh(e, &go->transform(), "PostR", p.spoilerPost, p.paint, {0.45f, 0.1f, 0});
-  auto* spoiler = go->AddComponent<Spoiler>();
-  spoiler->_meshes = {wing};
   return go;
 }
 
@@ -545,7 +533,6 @@ void RegisterGaragePrefabs(engine::Engine& e) {
   e.RegisterPrefab(kWheelTemplate, BuildWheel);
   e.RegisterPrefab(kDoorTemplate, BuildDoor);
   e.RegisterPrefab(kHoodTemplate, BuildHood);
-  e.RegisterPrefab(kSpoilerTemplate, BuildSpoiler);
   e.RegisterPrefab(Assets::Core::Infrastructure::AssetPath::GRANTA, BuildGranta);
   e.RegisterPrefab(Assets::Core::Infrastructure::AssetPath::GARAGE, BuildGarage);
 }

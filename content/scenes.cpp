@@ -8,6 +8,7 @@
 #include "content/garage_content.h"
 #include "content/items_content.h"
 #include "content/joystick.h"
+#include "content/parking_content.h"
 #include "content/settings.h"
 #include "content/yard.h"
 #include "content/yard_feedback.h"
@@ -112,6 +113,7 @@ engine::GameObject* BuildHud(engine::Engine& e) {
   root->AddComponent<engine::Canvas>();
   root->AddComponent<HUD>();
   for (size_t i = 0; i < std::size(kHudCounters); ++i) AddCounter(e, &root->transform(), kHudCounters[i], static_cast<int>(i));
+  AddGarageButton(e, &root->transform());
   AddFloatingJoystick(e, root);
   engine::GameObject* settings = AddSettingsPanel(e, root);
   engine::GameObject* skins = AddSkinShop(e, root);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "content/cars_content.h"
 #include "content/garage_content.h"
 #include "content/items_content.h"
 #include "engine/core/random.h"
@@ -36,6 +37,7 @@ class CatalogueWorld : public testing_support::GameTest {
     content::RegisterGarageDataLoaders();
     content::RegisterGaragePrefabs(*world);
     content::RegisterItemPrefabs(*world);
+    content::RegisterCarPrefabs(*world);
     assets = services().RegisterSingle<IAssetProvider>(std::make_unique<AssetProvider>());
     factory = services().RegisterSingle<GameFactory>(std::make_unique<GameFactory>(assets));
     details = services().RegisterSingle<DetailService>(std::make_unique<DetailService>(factory, assets));
