@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "content/parking_content.h"
 #include "content/yard.h"
 #include "content/yard_settings.h"
 #include "engine/core/log.h"
@@ -52,6 +53,8 @@ YardTutorSettings LoadYardTutor(const engine::JsonNode& n) {
   s.tipBuyPress = tips.String("buyPress");
   s.tipScrapToPress = tips.String("scrapToPress");
   s.tipUpgradePress = tips.String("upgradePress");
+  s.tipBuyParking = tips.String("buyParking");
+  s.tipParkCar = tips.String("parkCar");
   return s;
 }
 
@@ -73,12 +76,15 @@ T* FindAny(engine::Engine& e, const std::string& name) {
 class TutorGarageBinder : public engine::Component {
  public:
   std::vector<engine::Ref<UpgradeVariableTutorStep>> _steps;
+  std::vector<engine::Ref<OpenGarageTutorStep>> _garageSteps;
   void Start() override {
     auto* garage = gameObject()->engine()->FindObjectOfType<Assets::Core::Infrastructure::Garage>(true);
     if (!garage) return;
     _view = std::make_unique<GarageTutorView>(garage);
     for (const auto& ref : _steps)
       if (UpgradeVariableTutorStep* step = ref.get()) step->_garage = _view.get();
+    for (const auto& ref : _garageSteps)
+      if (OpenGarageTutorStep* step = ref.get()) step->_garage = _view.get();
   }
 
  private:
@@ -228,10 +234,39 @@ void AddYardTutor(engine::Engine& e) {
   upgrade->_arrowTarget = &upgradeZone->transform();
   upgrade->_tipObject = b.Tip(tutor_names::kUpgradePress, s.tipUpgradePress);
 
-  tutorGo->AddComponent<TutorGarageBinder>()->_steps = {upgrade};
+  auto* binder = tutorGo->AddComponent<TutorGarageBinder>();
+  binder->_steps = {upgrade};
+  std::vector<engine::Ref<TutorStep>> steps = {money, buy, carry, upgrade};
+
+  // With a parking lot in the chain: buy it, park a whole car, open the garage.
+  const auto parking = std::find_if(chain.machines.begin(), chain.machines.end(),
+                                    [](const YardChainEntry& m) { return m.kind == YardMachineKind::kParking; });
+  Machine* parkingMachine = parking != chain.machines.end() ? FindAny<Machine>(e, parking->name) : nullptr;
+  engine::GameObject* parkingZone = parking != chain.machines.end() ? FindAny(e, names::kBuyZonePrefix + parking->name) : nullptr;
+  auto* dropOffPile = FindAny<ItemsCollection>(e, parking_names::kDropOffPile);
+  engine::GameObject* dropOff = FindAny(e, parking_names::kDropOff);
+  auto* wholeCars = FindAny<ItemFilter>(e, "ParkingFilters");
+  if (parkingMachine && parkingZone && dropOffPile && dropOff && wholeCars) {
+    auto* buyParking = b.Step<BuyMachineTutorStep>(tutor_names::kBuyParking);
+    buyParking->_machine = parkingMachine;
+    buyParking->_arrowTarget = &parkingZone->transform();
+    buyParking->_tipObject = b.Tip(tutor_names::kBuyParking, s.tipBuyParking);
+    buyParking->_previewCam = b.Preview(tutor_names::kBuyParking, parking->site);
+    // Whole cars come from loot spots too: any one dropped off counts.
+    auto* park = b.Step<OpenGarageTutorStep>(tutor_names::kParkAndOpenGarage);
+    park->_filter = wholeCars;
+    park->_filterCount = 1;
+    park->_collection = dropOffPile;
+    park->_arrowTarget = &dropOff->transform();
+    park->_tipObject = b.Tip(tutor_names::kParkAndOpenGarage, s.tipParkCar);
+    binder->_garageSteps = {park};
+    steps.push_back(buyParking);
+    steps.push_back(park);
+  }
+
   auto* tutor = tutorGo->AddComponent<Tutor>();
   tutor->_saveKey = s.saveKey;
-  tutor->_tutorSteps = {money, buy, carry, upgrade};
+  tutor->_tutorSteps = std::move(steps);
   e.EndBuild();
 }
 

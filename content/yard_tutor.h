@@ -16,7 +16,7 @@ struct YardTutorSettings {
   float previewDuration = 2.2f;  // seconds the preview holds the view
   int previewPriority = 30;      // above the follow camera and the zoom views
   engine::Vector3 previewOffset{0, 10, -10};  // from the place looked at
-  std::string tipStartMoney, tipBuyPress, tipScrapToPress, tipUpgradePress;
+  std::string tipStartMoney, tipBuyPress, tipScrapToPress, tipUpgradePress, tipBuyParking, tipParkCar;
 };
 
 void RegisterYardTutorLoader();
@@ -29,9 +29,11 @@ inline constexpr const char* kTakeStartMoney = "TakeStartMoney";
 inline constexpr const char* kBuyPress = "BuyPress";
 inline constexpr const char* kScrapToPress = "CarryScrapToPress";
 inline constexpr const char* kUpgradePress = "UpgradePress";
+inline constexpr const char* kBuyParking = "BuyParkingLot";
+inline constexpr const char* kParkAndOpenGarage = "ParkCarOpenGarage";
 inline constexpr const char* kTipPrefix = "TutorTip_";  // + the step's name
 inline constexpr const char* kTipsCanvas = "TutorUi";
-inline constexpr int kStepCount = 4;
+inline constexpr int kStepCount = 6;  // with the parking lot in the chain; 4 without
 }  // namespace tutor_names
 
 // Adds the tutor and its steps to the built yard.

@@ -95,7 +95,7 @@ TEST_F(TutorialRun, TheBotFinishesItOnAFreshSaveAndTheAnalyticsFileShowsTheCalls
                     if (auto* cam = view->GetComponent<engine::VirtualCamera>(); cam && cam->isLive()) ++previewFrames;
                   return StoredStep() == names::kStepCount;
                 },
-                150 * kSecond),
+                300 * kSecond),
             0)
       << "stored step " << StoredStep() << "\n" << bot->Report();
   const auto& tuning = content::YardTutor();
@@ -111,9 +111,12 @@ TEST_F(TutorialRun, TheBotFinishesItOnAFreshSaveAndTheAnalyticsFileShowsTheCalls
                               "--- Tutor step BuyPress: FINISHED ---",
                               "--- Tutor step CarryScrapToPress: FINISHED ---",
                               "--- Tutor step UpgradePress: FINISHED ---",
+                              "--- Tutor step BuyParkingLot: FINISHED ---",
+                              "--- Tutor step ParkCarOpenGarage: FINISHED ---",
                               "--- TUTOR FINISHED ---",
                           }));
   const int closed = bot->stats().interstitialsClosed;
+  const std::string report = bot->Report();
   Stop();
 
   const std::vector<json> calls = Analytics(dir);
@@ -137,10 +140,19 @@ TEST_F(TutorialRun, TheBotFinishesItOnAFreshSaveAndTheAnalyticsFileShowsTheCalls
       open = false;
       ++adClosed;
     }
-    EXPECT_NE(c["call"], "GameFinished") << "no car is sold in the yard yet";
   }
   EXPECT_GE(shown, 1);
   EXPECT_EQ(adClosed, closed);
+  // Each car sold in the garage closes a level and opens the next, right away, counting up from 0.
+  int level = 0;
+  for (size_t i = 1; i < calls.size(); ++i) {
+    if (calls[i]["call"] != "GameFinished") continue;
+    EXPECT_EQ(calls[i]["completed"], true);
+    ASSERT_LT(i + 1, calls.size());
+    EXPECT_EQ(calls[i + 1]["call"], "GameStarted");
+    EXPECT_EQ(calls[i + 1]["level"], ++level);
+  }
+  EXPECT_GE(level, 1) << "opening the garage in the tutorial sells its first car:\n" << report;
   EXPECT_GE(adClosed, shown - 1) << "each shown one was closed (but perhaps the last)";
 }
 
@@ -161,7 +173,7 @@ TEST_F(TutorialRun, AGameQuitMidWayResumesAtItsStepAndAFinishedOneNeverShowsItAg
   Stop();
 
   Start(dir);
-  ASSERT_GT(PlayUntil([&] { return StoredStep() == names::kStepCount; }, 150 * kSecond), 0) << bot->Report();
+  ASSERT_GT(PlayUntil([&] { return StoredStep() == names::kStepCount; }, 300 * kSecond), 0) << bot->Report();
   Stop();
 
   Start(dir);
