@@ -128,7 +128,12 @@ void OpenGarageTutorStep::StartStep() {
 }
 
 void OpenGarageTutorStep::OnAllCollected() {
-  if (_garage && !_opened) _opened = _garage->GarageOpenedEvent().Subscribe([this] { OnGarageOpened(); });
+  // A scene without a garage has nothing to open: the step would never end.
+  if (!_garage) {
+    FinishStep();
+    return;
+  }
+  if (!_opened) _opened = _garage->GarageOpenedEvent().Subscribe([this] { OnGarageOpened(); });
 }
 
 void OpenGarageTutorStep::FinishStep() {

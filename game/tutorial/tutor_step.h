@@ -94,7 +94,7 @@ class CollectItemsTutorStep : public TutorStep {
 };
 
 // Collect the listed items, then open the garage. Skipped at once when its first listed item is no
-// longer in the scene.
+// longer in the scene; without a garage, collecting is enough.
 class OpenGarageTutorStep : public CollectItemsTutorStep {
  public:
   ITutorGarage* _garage = nullptr;

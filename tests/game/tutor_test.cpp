@@ -350,6 +350,23 @@ TEST_F(TutorTest, TheGarageStepWaitsForItsItemsThenForTheGarageToOpen) {
   EXPECT_EQ(garage.opened.SubscriberCount(), 0u);
 }
 
+TEST_F(TutorTest, WithoutAGarageTheGarageStepEndsOnceItsItemsArrived) {
+  ItemsCollection* c = nullptr;
+  Item* car = nullptr;
+  Build([&] {
+    c = MakeCollection();
+    car = MakeItem("Car");
+    auto* step = MakeStep<OpenGarageTutorStep>("Garage");
+    step->_collection = c;
+    step->_items = {car};
+    MakeTutor({step});
+  });
+  Step();
+  EXPECT_EQ(Stored(), -1);
+  Arrive(c, car);
+  EXPECT_EQ(Stored(), 1);
+}
+
 TEST_F(TutorTest, TheGarageStepIsSkippedWhenItsFirstItemIsNoLongerInTheScene) {
   FakeGarage garage;
   ManualStep* next = nullptr;
