@@ -240,6 +240,8 @@ struct Autoplay::State {
   std::deque<PointerState> pointer;
   double nextTap = 0;
 
+  AutoplayHud hud;  // the HUD's windows
+
   bool GivenUp(uint64_t key) const {
     for (const auto& [k, until] : givenUp)
       if (k == key && until > now) return true;
@@ -269,6 +271,7 @@ Autoplay::~Autoplay() = default;
 const AutoplayStats& Autoplay::stats() const {
   // The clock of the game, which has gone on by the frame that followed the last feed.
   if (host_.running()) s_->stats.gameSeconds = host_.engine().time().unscaledTime;
+  s_->stats.hud = s_->hud.stats();
   return s_->stats;
 }
 
@@ -961,6 +964,18 @@ void Brain::Steer() {
 
 }  // namespace
 
+// The HUD's windows, one tap at a time between the bot's other taps; the character stands meanwhile.
+static void ActOnHud(Autoplay::State& s, engine::Engine& e) {
+  if (!s.started || !s.pointer.empty() || s.now < s.nextTap) return;
+  if (std::optional<engine::Vector2> at = s.hud.Act(e, s.now, s.stats.money)) {
+    s.pointer.push_back({true, *at});
+    s.pointer.push_back({false, *at});
+    s.nextTap = s.now + kTapGap;
+    ++s.stats.taps;
+  }
+  if (s.hud.Busy()) s.axis = {0, 0};
+}
+
 void Autoplay::FeedInput() {
   State& s = *s_;
   engine::Engine& e = host_.engine();
@@ -999,6 +1014,7 @@ void Autoplay::FeedInput() {
   }
   if (s.player) brain.Steer();
   if (s.started) brain.CloseInterstitial();
+  ActOnHud(s, e);
 
   // While a tap is on its way the character stands, so the tap is the only thing the pointer does.
   if (!s.pointer.empty()) {
@@ -1039,6 +1055,10 @@ std::string Autoplay::Report() const {
   add("interstitials closed: %d\n", st.interstitialsClosed);
   add("whole cars: %d picked up, %d parked\n", st.wholeCarsPickedUp, st.carsParked);
   add("garage: %d visits, %d cars sold for %lld\n", st.garageVisits, st.carsSold, static_cast<long long>(st.moneyFromSales));
+  add("skins bought: %zu (%d money)\n", st.hud.skinsBought.size(), st.hud.moneySpentOnSkins);
+  for (const auto& skin : st.hud.skinsBought) add("  %s\n", skin.c_str());
+  add("awards-roll prizes taken: %zu (%d videos watched)\n", st.hud.prizesTaken.size(), st.hud.videosWatched);
+  for (const auto& prize : st.hud.prizesTaken) add("  %s\n", prize.c_str());
   add("bot: %d taps, %d unstuck moves; last: %s\n", st.taps, st.unstuckMoves, s_->activity.c_str());
   return out;
 }

@@ -13,6 +13,8 @@
 //   5. carries scrap cars to the press input, and whole cars to the parking lot's drop-off, once its
 //      stack is full (or nothing is left to pick up);
 //   6. picks up whole cars (once the parking lot stands), scrap cars and parts, nearest first.
+// Besides, standing still meanwhile, it takes the awards roll's prizes for videos whenever the offer is
+// up and now and then visits the skin shop (content/autoplay_hud.h).
 // While the yard tutorial shows its upgrade hint, that upgrade comes first. An interstitial on screen is
 // closed at once.
 // It walks along navigation-mesh paths when the yard has a mesh (straight at the target otherwise) and
@@ -22,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "content/autoplay_hud.h"
 #include "content/game_host.h"
 #include "engine/core/math.h"
 
@@ -64,6 +67,7 @@ struct AutoplayStats {
   int carsSold = 0;
   int64_t moneyFromSales = 0;
   int unstuckMoves = 0;
+  AutoplayHudStats hud;   // skins bought, awards-roll prizes taken, videos watched
 };
 
 // The joystick deflection (unit length) that makes the player walk along the horizontal direction

@@ -114,7 +114,7 @@ engine::GameObject* AddAwardsRoll(engine::Engine& e, engine::GameObject* hud) {
   engine::GameObject* root = engine::CreateUIObject(e, "AwardsRoll", &hud->transform());
   root->GetComponent<engine::RectTransform>()->StretchToParent();
 
-  hud::IconButtonParts offer = hud::IconButton(e, n::kAwardsRollButton, &hud->transform(), engine::Anchors::TopLeft, {30, -160},
+  hud::IconButtonParts offer = hud::IconButton(e, n::kAwardsRollButton, &hud->transform(), engine::Anchors::TopLeft, {30, -480},
                                                engine::Sprites::Star, {1.f, 0.8f, 0.2f, 1}, "PRIZES");
   offer.button->transform().SetLocalScale({AwardsRoll::AwardsRollActivator::kHiddenScale, AwardsRoll::AwardsRollActivator::kHiddenScale,
                                            AwardsRoll::AwardsRollActivator::kHiddenScale});

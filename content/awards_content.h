@@ -39,7 +39,7 @@ void RegisterAwardsRollLoader();
 const AwardsRollSettings& AwardsRollTuning();
 
 void RegisterAwardsPrefabs(engine::Engine& e);
-// The offer button at the top left under the counters and the roll's window.
+// The offer button at the top left under the skins button and the roll's window.
 engine::GameObject* AddAwardsRoll(engine::Engine& e, engine::GameObject* hud);  // returns the window's root
 
 }  // namespace content

@@ -26,7 +26,7 @@ inline constexpr const char* kUnlockSkinAdsButton = "UnlockSkinAdsButton";
 inline constexpr const char* kSkinMoneyForAdsButton = "SkinMoneyForAdsButton";
 }  // namespace hud_names
 
-// The settings button under the counters at the top right, and its window: sound, vibration, privacy,
+// The settings button under the counters at the top left, and its window: sound, vibration, privacy,
 // version.
 engine::GameObject* AddSettingsPanel(engine::Engine& e, engine::GameObject* hud);
 // The skins button under the settings button and the skin shop's window, one card per skin of the

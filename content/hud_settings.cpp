@@ -38,7 +38,7 @@ engine::GameObject* AddSettingsPanel(engine::Engine& e, engine::GameObject* hud)
   // not only once the window has been opened.
   engine::GameObject* root = engine::CreateUIObject(e, "Settings", &hud->transform());
   root->GetComponent<engine::RectTransform>()->StretchToParent();
-  hud::IconButtonParts open = hud::IconButton(e, n::kSettingsButton, &hud->transform(), engine::Anchors::TopRight, {-30, -160},
+  hud::IconButtonParts open = hud::IconButton(e, n::kSettingsButton, &hud->transform(), engine::Anchors::TopLeft, {30, -160},
                                               engine::Sprites::Gear, {0.85f, 0.88f, 0.92f, 1}, "SETTINGS");
 
   hud::PopupParts p = hud::CenteredPopup(e, &root->transform(), n::kSettingsPopup, "SETTINGS", {820, 900},

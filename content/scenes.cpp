@@ -119,7 +119,13 @@ engine::GameObject* BuildHud(engine::Engine& e) {
   engine::GameObject* skins = AddSkinShop(e, root);
   engine::GameObject* awards = AddAwardsRoll(e, root);
   hud::MoveWindowsToFront({settings, skins, awards});
-  AddButtonClicks(e, root);
+  auto child = [root](const char* name) {
+    engine::Transform* t = root->transform().Find(name);
+    return t ? t->gameObject() : nullptr;
+  };
+  AddButtonClicks(e, root,
+                  {settings, skins, awards, child(hud_names::kSettingsButton), child(hud_names::kSkinShopButton),
+                   child(awards_names::kAwardsRollButton)});
   return root;
 }
 

@@ -84,7 +84,7 @@ engine::GameObject* AddSkinShop(engine::Engine& e, engine::GameObject* hud) {
   const auto& skins = PlayerMaterials().options;
   engine::GameObject* root = engine::CreateUIObject(e, "SkinShop", &hud->transform());
   root->GetComponent<engine::RectTransform>()->StretchToParent();
-  hud::IconButtonParts open = hud::IconButton(e, n::kSkinShopButton, &hud->transform(), engine::Anchors::TopRight, {-30, -330},
+  hud::IconButtonParts open = hud::IconButton(e, n::kSkinShopButton, &hud->transform(), engine::Anchors::TopLeft, {30, -320},
                                               engine::Sprites::Circle, {0.93f, 0.3f, 0.25f, 1}, "SKINS");
 
   const int count = static_cast<int>(skins.size());

@@ -180,14 +180,15 @@ void AddYardFeedback(engine::Engine& e) {
     }));
 }
 
-void AddButtonClicks(engine::Engine& e, engine::GameObject* root) {
+void AddButtonClicks(engine::Engine& e, engine::GameObject* owner, std::initializer_list<engine::GameObject*> roots) {
   engine::GameObject* ui = e.Find(kUiSounds);
   engine::AudioSource* source = ui ? ui->GetComponent<engine::AudioSource>() : nullptr;
   if (!source) return;
   engine::Ref<engine::AudioSource> click = source;
   std::vector<engine::Button*> buttons;
-  root->GetComponentsInChildren(buttons, true);
-  FeedbackLinks* links = LinksOn(root);
+  for (engine::GameObject* root : roots)
+    if (root) root->GetComponentsInChildren(buttons, true);
+  FeedbackLinks* links = LinksOn(owner);
   for (engine::Button* button : buttons)
     links->Add(button->onClick.Connect([click] {
       if (click) click->Play();

@@ -7,6 +7,12 @@ namespace Assets::Core::UI {
 
 void PlayerColorUiControl::Awake() {
   if (engine::Button* b = _button.get()) _click = b->onClick.Connect([this] { Click(); });
+  Initialize();
+}
+
+void PlayerColorUiControl::Initialize() {
+  if (_initialized) return;
+  _initialized = true;
   auto* data = _data.get();
   if (!data) return;
   _isOpened = data->IsOpened();
@@ -20,16 +26,19 @@ void PlayerColorUiControl::Awake() {
 }
 
 void PlayerColorUiControl::SetSelect() {
+  Initialize();
   if (!_isOpened) return;
   if (engine::Image* bg = _bgImage.get()) bg->sprite = _spriteSelect;
 }
 
 void PlayerColorUiControl::SetUnselect() {
+  Initialize();
   if (!_isOpened) return;
   if (engine::Image* bg = _bgImage.get()) bg->sprite = _spriteUnselect;
 }
 
 void PlayerColorUiControl::SetLock(bool isOpened) {
+  Initialize();
   if (auto* data = _data.get()) data->SetIsOpened(isOpened);
   _isOpened = isOpened;
   RefreshView();

@@ -46,6 +46,12 @@ class PlayerColorUiControl : public engine::Component {
   bool IsOpened() const { return _isOpened; }
 
  private:
+  // The card's copy of its skin and its look, taken once: at creation, or at the first call that needs
+  // it when the shop reaches the card before the card's own creation has run (a window's hidden body
+  // creates its cards only when first shown).
+  void Initialize();
+
+  bool _initialized = false;
   bool _isOpened = false;
   bool _canAdsOpen = false;
   engine::ScopedConnection _click;

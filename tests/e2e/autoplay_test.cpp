@@ -104,7 +104,10 @@ TEST(Autoplay, TenMinutesFromAFreshSaveBuyThePressPressCarsAndBuyAnUpgrade) {
   int64_t paid = 0;
   for (const auto& p : st.purchases) paid += p.price;
   for (const auto& u : st.upgrades) paid += u.price;
-  EXPECT_EQ(paid + st.paidTowardsUnfinished, st.moneySpent) << "every coin spent went into a machine or an upgrade";
+  EXPECT_EQ(paid + st.paidTowardsUnfinished + st.hud.moneySpentOnSkins, st.moneySpent)
+      << "every coin spent went into a machine, an upgrade or a skin";
+  EXPECT_FALSE(st.hud.skinsBought.empty()) << "ten minutes visit the skin shop";
+  EXPECT_FALSE(st.hud.prizesTaken.empty()) << "the awards roll is offered within ten minutes and its prize taken";
   EXPECT_TRUE(std::is_sorted(st.purchases.begin(), st.purchases.end(),
                              [](const auto& a, const auto& b) { return a.time < b.time; }));
   EXPECT_NEAR(st.gameSeconds, 600, 0.1);

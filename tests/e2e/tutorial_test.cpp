@@ -124,21 +124,23 @@ TEST_F(TutorialRun, TheBotFinishesItOnAFreshSaveAndTheAnalyticsFileShowsTheCalls
   EXPECT_EQ(calls.front(), json::parse(R"({"time":0.05,"call":"GameStarted","level":0})")) << "the first frame of the yard";
   double last = 0;
   int shown = 0, adClosed = 0;
-  bool open = false;
+  std::string open;  // the kind of ad on screen
   for (const json& c : calls) {
     EXPECT_GE(c["time"].get<double>(), last) << c.dump();
     last = c["time"].get<double>();
-    if (c["call"] == "ShowInterstitial" && c["result"] == "shown") {
-      EXPECT_FALSE(open) << "never one over another: " << c.dump();
-      open = true;
-      ++shown;
+    const bool shownNow = c.value("result", "") == "shown";
+    if (shownNow && (c["call"] == "ShowInterstitial" || c["call"] == "InterstitialDue" || c["call"] == "ShowRewardedVideo")) {
+      EXPECT_EQ(open, "") << "never one over another: " << c.dump();
+      open = c["call"] == "ShowRewardedVideo" ? "rewarded" : "interstitial";
+      shown += open == "interstitial";
     }
     if (c["call"] == "AdClosed") {
-      EXPECT_TRUE(open) << c.dump();
-      EXPECT_EQ(c["kind"], "interstitial");
-      EXPECT_EQ(c["watched"], false) << "closed by the bot before its time";
-      open = false;
-      ++adClosed;
+      EXPECT_EQ(c["kind"], open) << c.dump();
+      if (c["kind"] == "interstitial") {
+        EXPECT_EQ(c["watched"], false) << "closed by the bot before its time";
+        ++adClosed;
+      }
+      open.clear();
     }
   }
   EXPECT_GE(shown, 1);
