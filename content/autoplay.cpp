@@ -13,6 +13,7 @@
 #include "engine/navigation/navigation_system.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
+#include "engine/platform/publisher_sdk.h"
 #include "engine/reactive/disposable.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/event_system.h"
@@ -47,6 +48,8 @@
 #include "game/machines/start_money.h"
 #include "game/machines/variable_upgrade_panel.h"
 #include "game/persistence/money_service.h"
+#include "game/tutorial/tutor.h"
+#include "game/tutorial/tutor_step.h"
 #include "game/ui/popup.h"
 
 namespace content {
@@ -197,6 +200,7 @@ struct Autoplay::State {
   std::vector<MachineInfo> machines;
   std::vector<engine::Ref<SpendMoneyArea>> buyZones;
   engine::Ref<StartMoney> startMoney;
+  engine::Ref<IdleByTovrin::GameLogic::Tutor::Tutor> tutor;
   std::vector<engine::Ref<OpenPopupZone>> popupZones;
   std::vector<engine::Ref<VariableUpgradePanel>> variablePanels;
   std::vector<engine::Ref<PlayerUpgradePanel>> playerPanels;
@@ -288,6 +292,7 @@ class Brain {
   void Observe();
   void Think();
   void Steer();
+  void CloseInterstitial();
 
  private:
   using State = Autoplay::State;
@@ -310,6 +315,7 @@ class Brain {
   bool ChooseUpgrade(Goal& g, int nextMissing);
   bool ChoosePickup(Goal& g, Kind kind);
   bool ChooseFeed(Goal& g, bool force, bool (*carried)(const Item&) = &Brain::Feedable);
+  bool TutorAsksForUpgrade() const;
   void ActAtUpgrade();
   void Tap(const engine::Vector2& at);
   bool TapButton(engine::Button* button);
@@ -357,6 +363,7 @@ void Brain::Rescan() {
   }
 
   s_.player = e_.FindObjectOfType<Player>();
+  s_.tutor = e_.FindObjectOfType<IdleByTovrin::GameLogic::Tutor::Tutor>();
   Player* p = player();
   if (!p) return;
   ItemsCollection* stack = nullptr;
@@ -524,6 +531,8 @@ void Brain::Rescan() {
 
 // What changed since the last frame: machines created, variables raised.
 void Brain::Observe() {
+  const auto* tutor = s_.tutor.get();
+  s_.stats.tutorStep = tutor && !tutor->isDestroying() ? tutor->CurrentStepNumber() : -1;
   // Cars parked: every rise of the lot's count (a sale lowers it; that is the garage's business).
   if (const auto* parking = Assets::Core::Infrastructure::Services::AllServices::Instance().Single<Assets::Core::Cars::Parking>()) {
     const int count = parking->CountCars();
@@ -853,13 +862,29 @@ void Brain::ActAtUpgrade() {
   }
 }
 
+// The tutorial's upgrade step shows its hint: the bot does what it says before anything else.
+bool Brain::TutorAsksForUpgrade() const {
+  const auto* tutor = s_.tutor.get();
+  const auto* step = tutor ? dynamic_cast<const IdleByTovrin::GameLogic::Tutor::UpgradeVariableTutorStep*>(tutor->CurrentStep())
+                           : nullptr;
+  return step && step->HintsWanted();
+}
+
+// An interstitial on screen is closed as soon as the bot may tap.
+void Brain::CloseInterstitial() {
+  if (s_.now < s_.nextTap || !s_.pointer.empty()) return;
+  engine::EventSystem* events = engine::EventSystem::current();
+  engine::GameObject* close = events ? events->FindActiveByName(engine::LocalPublisherSdk::kInterstitialCloseButtonName) : nullptr;
+  if (close && TapButton(close->GetComponent<engine::Button>())) ++s_.stats.interstitialsClosed;
+}
+
 void Brain::Think() {
   Goal g;
   int nextMissing = -1;
-  const bool found = ChooseStartMoney(g) || ChooseBuy(g, nextMissing) || ChooseUpgrade(g, nextMissing) ||
-                     ChoosePickup(g, Kind::kMoney) || ChooseFeed(g, false) || ChooseFeed(g, false, &Brain::Parkable) ||
-                     ChoosePickup(g, Kind::kCar) || ChoosePickup(g, Kind::kScrapCar) || ChooseFeed(g, true) ||
-                     ChooseFeed(g, true, &Brain::Parkable) || ChoosePickup(g, Kind::kPart);
+  const bool found = (TutorAsksForUpgrade() && ChooseUpgrade(g, -1)) || ChooseStartMoney(g) || ChooseBuy(g, nextMissing) ||
+                     ChooseUpgrade(g, nextMissing) || ChoosePickup(g, Kind::kMoney) || ChooseFeed(g, false) ||
+                     ChooseFeed(g, false, &Brain::Parkable) || ChoosePickup(g, Kind::kCar) || ChoosePickup(g, Kind::kScrapCar) ||
+                     ChooseFeed(g, true) || ChooseFeed(g, true, &Brain::Parkable) || ChoosePickup(g, Kind::kPart);
   if (!found) g = {Task::kWait, 0, PlayerPos(), 1e9f, ""};
   if (g.key != s_.goal.key || g.task != s_.goal.task) {
     s_.arrivedAt = -1;
@@ -994,6 +1019,7 @@ void Autoplay::FeedInput() {
     s.nextThink = s.now + kThinkSeconds;
   }
   if (s.player) brain.Steer();
+  if (s.started) brain.CloseInterstitial();
   ActOnHud(s, e);
 
   // While a tap is on its way the character stands, so the tap is the only thing the pointer does.
@@ -1039,6 +1065,8 @@ std::string Autoplay::Report() const {
   }
   add("items: %d scrap cars and %d parts picked up, %d money bundles, %d pressed\n", st.scrapCarsPickedUp,
       st.partsPickedUp, st.moneyPickedUp, st.itemsPressed);
+  add("tutorial: %s\n", st.tutorStep < 0 ? "finished" : ("at step " + std::to_string(st.tutorStep)).c_str());
+  add("interstitials closed: %d\n", st.interstitialsClosed);
   add("whole cars: %d picked up, %d parked\n", st.wholeCarsPickedUp, st.carsParked);
   add("garage: %d visits, %d cars sold for %lld\n", st.garageVisits, st.carsSold, static_cast<long long>(st.moneyFromSales));
   add("skins bought: %zu (%d money)\n", st.hud.skinsBought.size(), st.hud.moneySpentOnSkins);

@@ -15,6 +15,8 @@
 //   6. picks up whole cars (once the parking lot stands), scrap cars and parts, nearest first.
 // Besides, standing still meanwhile, it takes the awards roll's prizes for videos whenever the offer is
 // up and now and then visits the skin shop (content/autoplay_hud.h).
+// While the yard tutorial shows its upgrade hint, that upgrade comes first. An interstitial on screen is
+// closed at once.
 // It walks along navigation-mesh paths when the yard has a mesh (straight at the target otherwise) and
 // gets itself unstuck by stepping aside when it has not moved for a while.
 #include <cstdint>
@@ -60,6 +62,8 @@ struct AutoplayStats {
   int wholeCarsPickedUp = 0;
   int carsParked = 0;     // delivered to the parking lot in this run
   int taps = 0;           // UI and board taps sent
+  int interstitialsClosed = 0;
+  int tutorStep = -1;     // the yard tutorial's running step; -1 once it is finished (or not there)
   int garageVisits = 0;
   int carsSold = 0;
   int64_t moneyFromSales = 0;

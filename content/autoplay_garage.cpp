@@ -49,7 +49,9 @@ void GarageBot::Think(engine::Engine& e) {
   if (!garage || !parking) return;
   const int count = parking->CountCars();
 
-  if (selling_ && count < countAtSale_ && garage->Machine()->GetIdActiveState() == 0) {
+  // The machine is back at the selection only once the sale has run its course. The lot's count is no
+  // witness: a car waiting on the drop-off may be parked while the sold one drives off.
+  if (selling_ && garage->Machine()->GetIdActiveState() == 0) {
     selling_ = false;
     ++stats_.carsSold;
     if (money) stats_.moneyFromSales += money->CountMoney.Value() - moneyAtSale_;
@@ -69,7 +71,6 @@ void GarageBot::Think(engine::Engine& e) {
       return;
     }
     selling_ = true;
-    countAtSale_ = count;
     moneyAtSale_ = money ? money->CountMoney.Value() : 0;
     if (TapNamed(e, garage_names::kSell)) activity_ = "selling a car";
     else selling_ = false;

@@ -43,9 +43,8 @@ class GarageBot {
   std::string activity_;
   std::deque<PointerState> pointer_;
   double nextThink_ = 0;
-  // A sale under way: the lot's count and the money when the sell button was tapped.
+  // A sale under way, and the money when the sell button was tapped.
   bool selling_ = false;
-  int countAtSale_ = 0;
   int moneyAtSale_ = 0;
   bool wasOpen_ = false;
   engine::Ref<Assets::Core::Infrastructure::Garage> garage_;  // looked up while thinking, not every frame

@@ -7,6 +7,7 @@
 #include "content/settings.h"
 #include "content/yard_camera.h"
 #include "content/yard_settings.h"
+#include "content/yard_tutor.h"
 #include "engine/data/data_assets.h"
 #include "game/items/create/items_spawn_settings.h"
 
@@ -40,6 +41,7 @@ void LoadDataAssets() {
   RegisterPhysicsDataLoaders();
   RegisterYardDataLoaders();
   RegisterYardCameraLoader();
+  RegisterYardTutorLoader();
   RegisterOptionDataLoaders();
   RegisterGarageDataLoaders();
   RegisterAwardsRollLoader();
@@ -49,6 +51,7 @@ void LoadDataAssets() {
   Require<PhysicsLayerSettings>(PhysicsLayerSettings::Path);
   RequireYardData();
   YardCamera();
+  YardTutor();
   RequireOptionData();
   RequireGarageData();
   AwardsRollTuning();

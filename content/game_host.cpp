@@ -83,6 +83,13 @@ bool GameHost::Start(const HostConfig& config, std::string* error) {
   }
 
   sdk_.SetBucket(config_.abBucket);
+  // What the game reported to the SDK, one JSON line per call; the previous run's file is kept too.
+  const std::string analytics = (fs::path(config_.saveDir) / kAnalyticsFileName).string();
+  if (fs::exists(analytics)) fs::rename(analytics, analytics + ".prev", ec);
+  if (!sdk_.OpenCallLog(analytics, error)) {
+    Shutdown();
+    return false;
+  }
   engine::IPublisherSdk::SetInstance(&sdk_);
   engine::Random::InitState(config_.seed);
   engine::Input::Instance().Reset();
@@ -94,6 +101,8 @@ bool GameHost::Start(const HostConfig& config, std::string* error) {
   engine_->LoadSceneAsync(0);
   return true;
 }
+
+std::string GameHost::analyticsPath() const { return (fs::path(config_.saveDir) / kAnalyticsFileName).string(); }
 
 void GameHost::StepFrame() { StepFrame(nullptr); }
 
@@ -125,6 +134,7 @@ void GameHost::Shutdown() {
     prefs_.reset();
   }
   engine::IPublisherSdk::SetInstance(nullptr);
+  sdk_.CloseCallLog();
   engine::RemoveLogSink(&stderrLog_);
   engine::RemoveLogSink(&memoryLog_);
   if (fileLog_) {

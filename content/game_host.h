@@ -26,6 +26,8 @@ struct HostConfig {
 class GameHost {
  public:
   static constexpr float kFrameSeconds = 1.f / 60.f;
+  // In the save dir: every call the game made to the publisher SDK, one JSON object per line.
+  static constexpr const char* kAnalyticsFileName = "analytics.jsonl";
 
   GameHost();
   ~GameHost();
@@ -50,6 +52,7 @@ class GameHost {
   engine::LocalPublisherSdk& sdk() { return sdk_; }
   const std::string& saveDir() const { return config_.saveDir; }
   const std::string& logPath() const { return logPath_; }
+  std::string analyticsPath() const;
   bool running() const { return engine_ != nullptr; }
 
  private:

@@ -10,6 +10,7 @@ inline constexpr const char* kSettingsButton = "SettingsButton";
 inline constexpr const char* kSettingsPopup = "SettingsPopup";
 inline constexpr const char* kSoundButton = "SoundButton";
 inline constexpr const char* kVibrationButton = "VibrationButton";
+inline constexpr const char* kPrivacyButton = "PrivacyButton";  // opens the consent dialog
 inline constexpr const char* kVersionLabel = "VersionLabel";
 inline constexpr const char* kCloseSettingsButton = "CloseSettingsButton";
 // Where the switches are kept (1 on, 0 off).
@@ -25,7 +26,8 @@ inline constexpr const char* kUnlockSkinAdsButton = "UnlockSkinAdsButton";
 inline constexpr const char* kSkinMoneyForAdsButton = "SkinMoneyForAdsButton";
 }  // namespace hud_names
 
-// The settings button under the counters at the top left, and its window: sound, vibration, version.
+// The settings button under the counters at the top left, and its window: sound, vibration, privacy,
+// version.
 engine::GameObject* AddSettingsPanel(engine::Engine& e, engine::GameObject* hud);
 // The skins button under the settings button and the skin shop's window, one card per skin of the
 // player skin catalogue; it dresses the yard's worker when there is one.

@@ -2,6 +2,7 @@
 #include "content/hud_widgets.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/render/sprites.h"
+#include "game/ads/ad_starters.h"
 #include "game/feedback/audio_settings.h"
 #include "game/feedback/version_name_viewer.h"
 #include "game/feedback/vibration_settings.h"
@@ -40,10 +41,14 @@ engine::GameObject* AddSettingsPanel(engine::Engine& e, engine::GameObject* hud)
   hud::IconButtonParts open = hud::IconButton(e, n::kSettingsButton, &hud->transform(), engine::Anchors::TopLeft, {30, -160},
                                               engine::Sprites::Gear, {0.85f, 0.88f, 0.92f, 1}, "SETTINGS");
 
-  hud::PopupParts p = hud::CenteredPopup(e, &root->transform(), n::kSettingsPopup, "SETTINGS", {820, 720},
+  hud::PopupParts p = hud::CenteredPopup(e, &root->transform(), n::kSettingsPopup, "SETTINGS", {820, 900},
                                          {0.85f, 0.88f, 0.92f, 1}, n::kCloseSettingsButton);
   const SwitchRow sound = MakeSwitchRow(e, p.panel, n::kSoundButton, "SOUND", -170);
   const SwitchRow vibration = MakeSwitchRow(e, p.panel, n::kVibrationButton, "VIBRATION", -350);
+  // The publisher's consent dialog.
+  hud::ButtonParts privacy = hud::TextButton(e, n::kPrivacyButton, p.panel, engine::Anchors::TopCenter, {640, 150}, {0, -530},
+                                             {0.3f, 0.34f, 0.42f, 1}, "PRIVACY", 54);
+  privacy.button->gameObject()->AddComponent<Core::AnaliticEvents::GdrpButton>()->_button = privacy.button;
   engine::Text* version = hud::Label(e, n::kVersionLabel, p.panel, engine::Anchors::BottomCenter, {700, 80}, {0, 40}, "", 40,
                                      {0.65f, 0.68f, 0.72f, 1});
   hud::OpenOnClick(open.button, hud::FinishPopup(p));

@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "content/ads_content.h"
 #include "content/parking_content.h"
 #include "content/yard_camera.h"
 #include "content/yard_feedback.h"
 #include "content/yard_looks.h"
 #include "content/yard_parts.h"
 #include "content/yard_settings.h"
+#include "content/yard_tutor.h"
 #include "content/worker_model.h"
 #include "engine/core/animator.h"
 #include "engine/core/camera.h"
@@ -1272,8 +1274,10 @@ void BuildYardScene(engine::Engine& e) {
   yard.Build();
   const engine::NavBuildReport report = engine::Navigation::Build(e, YardNavSettings());
   if (!report.ok) engine::Log("Yard navigation mesh: " + report.error);
+  AddYardAdHooks(e);
   AddYardFeedback(e);
   AddYardCamera(e);
+  AddYardTutor(e);
 }
 
 }  // namespace content

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -16,6 +17,24 @@ namespace {
 IPublisherSdk* g_sdk = nullptr;
 // The routines' tolerance for "the time has come".
 constexpr double kEps = 1e-6;
+
+// A call-log line with its time (to the millisecond) and name first.
+nlohmann::ordered_json Call(const char* name) {
+  Engine* e = Engine::TryCurrent();
+  const double t = e ? e->time().unscaledTime : 0;
+  nlohmann::ordered_json j;
+  j["time"] = std::round(t * 1000) / 1000;
+  j["call"] = name;
+  return j;
+}
+
+const char* KindName(int kind) {
+  switch (kind) {
+    case 0: return "rewarded";
+    case 1: return "interstitial";
+    default: return "consent";
+  }
+}
 }  // namespace
 
 IPublisherSdk& IPublisherSdk::Instance() {
@@ -46,7 +65,46 @@ LocalPublisherSdk::~LocalPublisherSdk() {
 
 void LocalPublisherSdk::CheckInternetConnection() {
   ++checks_;
+  auto j = Call("CheckInternetConnection");
+  j["online"] = online_;
+  WriteCall(j.dump());
   if (!online_) Log("SDK: no internet connection");
+}
+
+// --- Analytics and the call log ------------------------------------------------------------------------
+
+void LocalPublisherSdk::GameStarted(int level) {
+  ++gameStarted_;
+  auto j = Call("GameStarted");
+  j["level"] = level;
+  WriteCall(j.dump());
+}
+
+void LocalPublisherSdk::GameFinished(bool completed, float score) {
+  ++gameFinished_;
+  auto j = Call("GameFinished");
+  j["completed"] = completed;
+  j["score"] = score;
+  WriteCall(j.dump());
+}
+
+bool LocalPublisherSdk::OpenCallLog(const std::string& path, std::string* error) {
+  CloseCallLog();
+  auto f = std::make_unique<std::ofstream>(path, std::ios::app);
+  if (!*f) {
+    if (error) *error = "Cannot write the analytics file " + path;
+    return false;
+  }
+  callLog_ = std::move(f);
+  return true;
+}
+
+void LocalPublisherSdk::CloseCallLog() { callLog_.reset(); }
+
+void LocalPublisherSdk::WriteCall(const std::string& json) {
+  if (!callLog_) return;
+  *callLog_ << json << '\n';
+  callLog_->flush();  // a crash right after a call still leaves it on disk
 }
 
 // --- Clock and readiness -------------------------------------------------------------------------------
@@ -80,22 +138,37 @@ float LocalPublisherSdk::InterstitialDelay() const {
 // --- Requests ------------------------------------------------------------------------------------------
 
 void LocalPublisherSdk::ShowRewardedVideo(std::function<void(bool watched)> onDone) {
+  auto j = Call("ShowRewardedVideo");
   if (!IsRewardedVideoReady()) {
+    j["result"] = "not ready";
+    WriteCall(j.dump());
     Log("SDK: rewarded video not ready");
     if (onDone) onDone(false);
     return;
   }
+  j["result"] = "shown";
+  WriteCall(j.dump());
   ++rewardedShown_;
   Open(*Engine::TryCurrent(), AdKind::Rewarded, std::move(onDone), nullptr);
 }
 
 void LocalPublisherSdk::ShowInterstitial(std::function<void()> onShown, float delaySeconds, bool force) {
+  auto j = Call("ShowInterstitial");
+  j["delay"] = delaySeconds;
+  j["force"] = force;
   Engine* e = Engine::TryCurrent();
-  if (!e) return;
-  if (delaySeconds <= 0) {
-    TryInterstitial(std::move(onShown), force);
+  if (!e) {
+    j["result"] = "declined";
+    WriteCall(j.dump());
     return;
   }
+  if (delaySeconds <= 0) {
+    j["result"] = TryInterstitial(std::move(onShown), force) ? "shown" : "declined";
+    WriteCall(j.dump());
+    return;
+  }
+  j["result"] = pending_.active ? "declined" : "waiting";
+  WriteCall(j.dump());
   if (pending_.active) return;  // one waiting request at a time
   pending_.active = true;
   pending_.id = nextId_++;
@@ -106,12 +179,24 @@ void LocalPublisherSdk::ShowInterstitial(std::function<void()> onShown, float de
   pending_.routine = e->routines().StartNextFrame(RunDelay(this, RoutineGuard(this, pending_.id)));
 }
 
-void LocalPublisherSdk::TryInterstitial(std::function<void()> onShown, bool force) {
+bool LocalPublisherSdk::TryInterstitial(std::function<void()> onShown, bool force) {
   Engine* e = Engine::TryCurrent();
-  if (!e || show_.active) return;
-  if (!force && InterstitialDelay() > 0) return;
+  if (!e || show_.active) return false;
+  if (!force && InterstitialDelay() > 0) return false;
   ++interstitialsShown_;
   Open(*e, AdKind::Interstitial, nullptr, std::move(onShown));
+  return true;
+}
+
+void LocalPublisherSdk::ShowConsentDialog() {
+  auto j = Call("ShowConsentDialog");
+  Engine* e = Engine::TryCurrent();
+  const bool shown = e && !show_.active;
+  j["result"] = shown ? "shown" : "declined";
+  WriteCall(j.dump());
+  if (!shown) return;
+  ++consentShown_;
+  Open(*e, AdKind::Consent, nullptr, nullptr);
 }
 
 Routine LocalPublisherSdk::RunDelay(LocalPublisherSdk* self, RoutineGuard guard) {
@@ -124,7 +209,9 @@ Routine LocalPublisherSdk::RunDelay(LocalPublisherSdk* self, RoutineGuard guard)
   p.routine = {};
   std::function<void()> onShown = std::move(p.onShown);
   p.onShown = nullptr;
-  self->TryInterstitial(std::move(onShown), p.force);
+  auto j = Call("InterstitialDue");
+  j["result"] = self->TryInterstitial(std::move(onShown), p.force) ? "shown" : "declined";
+  self->WriteCall(j.dump());
 }
 
 // --- The panel on screen -------------------------------------------------------------------------------
@@ -141,8 +228,22 @@ void LocalPublisherSdk::Open(Engine& engine, AdKind kind, std::function<void(boo
   show_.onDone = std::move(onDone);
   show_.onShown = std::move(onShown);
   show_.engine = &engine;
-  title_->text = kind == AdKind::Rewarded ? "Rewarded video" : "Advertisement";
-  RefreshCountdown(show_.seconds);
+  switch (kind) {
+    case AdKind::Rewarded:
+      title_->text = "Rewarded video";
+      close_->gameObject()->SetName(kCloseButtonName);
+      break;
+    case AdKind::Interstitial:
+      title_->text = "Advertisement";
+      close_->gameObject()->SetName(kInterstitialCloseButtonName);
+      break;
+    case AdKind::Consent:
+      title_->text = "Privacy";
+      close_->gameObject()->SetName(kConsentCloseButtonName);
+      countdown_->text = "This game collects no personal data";
+      break;
+  }
+  if (kind != AdKind::Consent) RefreshCountdown(show_.seconds);
   panel_->SetActive(true);
   show_.routine = engine.routines().StartNextFrame(RunCountdown(this, RoutineGuard(this, show_.id)));
 }
@@ -156,6 +257,11 @@ Routine LocalPublisherSdk::RunCountdown(LocalPublisherSdk* self, RoutineGuard gu
     if (!self->panel_) {
       self->Finish(false, true);
       co_return;
+    }
+    // The dialog has no countdown: it stays until it is closed.
+    if (s.kind == AdKind::Consent) {
+      co_await NextFrame{};
+      continue;
     }
     const double left = s.startedAt + s.seconds - Now();
     if (left <= kEps) {
@@ -186,8 +292,17 @@ void LocalPublisherSdk::Finish(bool watched, bool fromRoutine) {
   show_.onShown = nullptr;
   RoutineHandle routine = std::exchange(show_.routine, {});
   const double now = Now();
-  lastAdEnd_ = now;
+  // The consent dialog is no ad: it leaves the pacing and the video cooldown alone.
+  if (kind != AdKind::Consent) lastAdEnd_ = now;
   if (kind == AdKind::Rewarded) lastRewardedEnd_ = now;
+  {
+    auto j = Call(kind == AdKind::Consent ? "ConsentClosed" : "AdClosed");
+    if (kind != AdKind::Consent) {
+      j["kind"] = KindName(static_cast<int>(kind));
+      j["watched"] = watched;
+    }
+    WriteCall(j.dump());
+  }
   if (GameObject* p = panel_.get()) p->SetActive(false);
   if (!fromRoutine) show_.engine->routines().Stop(routine);
   if (kind == AdKind::Rewarded) {

@@ -2,6 +2,7 @@
 // The publisher's SDK as the game sees it. Only the local implementation exists on desktop; a phone
 // build would put the vendor's SDK behind the same interface.
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,6 +40,12 @@ class IPublisherSdk {
   // Seconds until the pacing allows the next interstitial; 0 when one is due.
   virtual float InterstitialDelay() const = 0;
 
+  // Analytics: a level (the game's own count) begins; the running one ends.
+  virtual void GameStarted(int level) = 0;
+  virtual void GameFinished(bool completed, float score) = 0;
+  // Opens the SDK's consent (privacy) dialog.
+  virtual void ShowConsentDialog() = 0;
+
   // The SDK of the running game; a local one with no bucket until the app sets another.
   static IPublisherSdk& Instance();
   static void SetInstance(IPublisherSdk* sdk);  // not owned; nullptr restores the default
@@ -59,10 +66,20 @@ struct LocalAdSettings {
 // a title, a countdown and a close button named kCloseButtonName. The countdown running out is a
 // watched video; tapping the close button before is not. The same panel runs headless and in tests,
 // driven by frames and taps. If the Engine ends while an ad shows, its callback is dropped uncalled.
+// The close button is named after what is shown, so a player (or a bot) can tell an interstitial from a
+// video. The consent dialog uses the same panel and stays until closed.
+//
+// With a call log open, every call the game makes (analytics, ad requests and their outcome, consent,
+// the internet check) is appended to it as one JSON object per line, flushed at once:
+//   {"time":31.5,"call":"ShowInterstitial","delay":0,"force":false,"result":"shown"}
+// "time" is the Engine's unscaled clock (0 without one). Queries (readiness, delay, buckets) are not
+// written: the game polls them every frame.
 class LocalPublisherSdk : public IPublisherSdk {
  public:
   static constexpr const char* kPanelName = "AdPanel";
-  static constexpr const char* kCloseButtonName = "AdCloseButton";
+  static constexpr const char* kCloseButtonName = "AdCloseButton";  // of a rewarded video
+  static constexpr const char* kInterstitialCloseButtonName = "InterstitialCloseButton";
+  static constexpr const char* kConsentCloseButtonName = "ConsentCloseButton";
 
   explicit LocalPublisherSdk(std::string abBucket = "");
   ~LocalPublisherSdk() override;
@@ -81,6 +98,16 @@ class LocalPublisherSdk : public IPublisherSdk {
   // The full interval while an ad is on screen.
   float InterstitialDelay() const override;
 
+  void GameStarted(int level) override;
+  void GameFinished(bool completed, float score) override;
+  // Shown unless an ad or the dialog is already on screen.
+  void ShowConsentDialog() override;
+
+  // Appends to path from now on (creating it); false with *error when it cannot be written. Closing
+  // (or opening another) ends the current log.
+  bool OpenCallLog(const std::string& path, std::string* error);
+  void CloseCallLog();
+
   void SetBucket(std::string bucket) { bucket_ = std::move(bucket); }
   // Desktop builds are treated as online; tests flip this to see the offline notice.
   void SetOnline(bool online) { online_ = online; }
@@ -88,14 +115,18 @@ class LocalPublisherSdk : public IPublisherSdk {
 
   void SetAdSettings(const LocalAdSettings& settings) { ads_ = settings; }
   const LocalAdSettings& adSettings() const { return ads_; }
-  bool IsAdShowing() const { return show_.active; }
+  bool IsAdShowing() const { return show_.active && show_.kind != AdKind::Consent; }
+  bool IsConsentShowing() const { return show_.active && show_.kind == AdKind::Consent; }
   int rewardedVideosShown() const { return rewardedShown_; }
   int interstitialsShown() const { return interstitialsShown_; }
+  int consentDialogsShown() const { return consentShown_; }
+  int gameStartedCalls() const { return gameStarted_; }
+  int gameFinishedCalls() const { return gameFinished_; }
   // The panel's root, or nullptr before the first ad (or once its Engine is gone).
   GameObject* adPanel() const { return panel_.get(); }
 
  private:
-  enum class AdKind : uint8_t { Rewarded, Interstitial };
+  enum class AdKind : uint8_t { Rewarded, Interstitial, Consent };
   struct Showing {
     bool active = false;
     uint64_t id = 0;
@@ -134,7 +165,7 @@ class LocalPublisherSdk : public IPublisherSdk {
   static Routine RunDelay(LocalPublisherSdk* self, RoutineGuard guard);
   static double Now();
 
-  void TryInterstitial(std::function<void()> onShown, bool force);
+  bool TryInterstitial(std::function<void()> onShown, bool force);
   void Open(Engine& engine, AdKind kind, std::function<void(bool)> onDone, std::function<void()> onShown);
   void Finish(bool watched, bool fromRoutine);
   void OnRoutineGone(uint64_t id);
@@ -142,6 +173,8 @@ class LocalPublisherSdk : public IPublisherSdk {
   void BuildPanel(Engine& engine);
   void DestroyPanel();
   double InterstitialDueAt() const;
+  // Appends one finished JSON object and a newline to the call log, if one is open.
+  void WriteCall(const std::string& json);
 
   std::string bucket_;
   bool online_ = true;
@@ -155,6 +188,10 @@ class LocalPublisherSdk : public IPublisherSdk {
   std::optional<double> lastAdEnd_;
   int rewardedShown_ = 0;
   int interstitialsShown_ = 0;
+  int consentShown_ = 0;
+  int gameStarted_ = 0;
+  int gameFinished_ = 0;
+  std::unique_ptr<std::ofstream> callLog_;
 
   Ref<GameObject> panel_;
   Ref<Text> title_;

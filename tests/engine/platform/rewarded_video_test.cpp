@@ -389,7 +389,8 @@ TEST_F(InterstitialTest, IsShownOnTheSamePanelAndClosesItselfThenPacingStarts) {
 TEST_F(InterstitialTest, ClosedEarlyItStillCountsAsShown) {
   sdk.ShowInterstitial(Shown());
   Frames(20);
-  ASSERT_TRUE(TapByName(LocalPublisherSdk::kCloseButtonName));
+  EXPECT_EQ(events.FindActiveByName(LocalPublisherSdk::kCloseButtonName), nullptr) << "the button says what it closes";
+  ASSERT_TRUE(TapByName(LocalPublisherSdk::kInterstitialCloseButtonName));
   EXPECT_EQ(shown, 1);
   EXPECT_FALSE(PanelShown());
   EXPECT_GT(sdk.InterstitialDelay(), 9.9f);
