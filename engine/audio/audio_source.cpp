@@ -77,11 +77,11 @@ void AudioSource::SetMute(bool mute) {
   AudioMixer::Main().SetParams(voice_, Params());
 }
 
-void AudioSource::Play() { Start(0); }
+void AudioSource::Play() { StartPlaying(0); }
 
-void AudioSource::PlayDelayed(float seconds) { Start(std::isnan(seconds) ? 0.0 : std::max(0.f, seconds)); }
+void AudioSource::PlayDelayed(float seconds) { StartPlaying(std::isnan(seconds) ? 0.0 : std::max(0.f, seconds)); }
 
-void AudioSource::Start(double delay) {
+void AudioSource::StartPlaying(double delay) {
   if (!clip_ || !isActiveAndEnabled()) return;
   AudioMixer& mixer = AudioMixer::Main();
   mixer.Stop(voice_);
