@@ -77,6 +77,7 @@ class AudioSystem final : public System {
   void OnEngineDestroyed(Engine& engine) override;
 
  private:
+  friend class Engine;  // makes it as one of its modules
   explicit AudioSystem(Engine& engine) : engine_(&engine) {}
   Engine* engine_;
 };

@@ -39,16 +39,6 @@ constexpr float kMaxSpeed = 100.f;
 constexpr int64_t kMaxCells = 64;         // bigger colliders go to the oversized list
 constexpr int64_t kMaxQueryCells = 4096;  // bigger queries look at every collider
 
-struct World {
-  uint64_t engineId;
-  std::unique_ptr<PhysicsSystem> system;
-};
-// Never destroyed: an Engine that outlives static destruction still removes its world from it.
-std::vector<World>& Worlds() {
-  static auto* worlds = new std::vector<World>();
-  return *worlds;
-}
-
 bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 struct KeyOrder {
@@ -75,17 +65,10 @@ struct BodyAccess {
 
 // --- World lifetime ------------------------------------------------------------------------------------
 
-PhysicsSystem& PhysicsSystem::Of(Engine& engine) {
-  for (World& w : Worlds())
-    if (w.engineId == engine.id()) return *w.system;
-  Worlds().push_back({engine.id(), std::make_unique<PhysicsSystem>(engine)});
-  PhysicsSystem& s = *Worlds().back().system;
-  engine.AddSystem(&s);
-  return s;
-}
+PhysicsSystem& PhysicsSystem::Of(Engine& engine) { return engine.Module<PhysicsSystem>(); }
 
 // Colliders and bodies normally all left in their OnDisable; one enabled since (by a destroy callback)
-// is let go here without events, so that it never reaches the freed world.
+// is let go here without events, so that it never reaches the world once the Engine frees it.
 void PhysicsSystem::OnEngineDestroyed(Engine& engine) {
   for (Slot& slot : slots_)
     if (slot.collider) {
@@ -97,15 +80,6 @@ void PhysicsSystem::OnEngineDestroyed(Engine& engine) {
     b->index_ = UINT32_MAX;
   }
   engine.RemoveSystem(this);
-  std::unique_ptr<PhysicsSystem> self;
-  auto& worlds = Worlds();
-  for (auto it = worlds.begin(); it != worlds.end(); ++it)
-    if (it->system.get() == this) {
-      self = std::move(it->system);
-      worlds.erase(it);
-      break;
-    }
-  // `self` frees this world on the way out; nothing after this line may touch it.
 }
 
 PhysicsSystem::PhysicsSystem(Engine& engine) : engine_(&engine) {
