@@ -56,34 +56,32 @@ ReactiveSystem::ReactiveSystem() {
   scratch_.reserve(16);
 }
 
-ReactiveSystem& ReactiveSystem::Instance() {
+ReactiveSystem::ReactiveSystem(Engine& engine) : ReactiveSystem() {
+  engine_ = &engine;
+  // Streams subscribed while there was no Engine run on the first Engine this layer joins; their
+  // Disposables point at the lists, which move here whole.
+  ReactiveSystem& waiting = Waiting();
+  for (int i = 0; i < 2; ++i) std::swap(lists_[i], waiting.lists_[i]);
+  std::swap(sweep_, waiting.sweep_);
+}
+
+ReactiveSystem& ReactiveSystem::Waiting() {
   // Never destroyed: Disposables held by other statics may be disposed during exit.
   static ReactiveSystem* system = new ReactiveSystem();
   return *system;
 }
 
-void ReactiveSystem::Install(Engine& engine) {
-  ReactiveSystem& s = Instance();
-  if (s.engine_ == &engine) return;
-  if (s.engine_) s.Detach();
-  s.engine_ = &engine;
-  engine.AddSystem(&s);
-}
+void ReactiveSystem::Install(Engine& engine) { engine.Module<ReactiveSystem>(); }
 
 ReactiveSystem& ReactiveSystem::Get() {
-  ReactiveSystem& s = Instance();
-  if (!s.engine_)
-    if (Engine* e = Engine::TryCurrent()) Install(*e);
-  return s;
+  if (Engine* e = Engine::TryCurrent()) return e->Module<ReactiveSystem>();
+  return Waiting();
 }
 
+// The Engine's frame subscriptions end silently; the lists themselves go with the Engine.
 void ReactiveSystem::OnEngineDestroyed(Engine& engine) {
-  if (engine_ == &engine) Detach();
-}
-
-void ReactiveSystem::Detach() {
-  Engine* e = std::exchange(engine_, nullptr);
-  e->RemoveSystem(this);
+  engine.RemoveSystem(this);
+  engine_ = nullptr;
   sweep_.clear();
   for (auto& l : lists_) l->Clear();
 }
