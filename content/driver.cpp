@@ -186,7 +186,10 @@ Answer Describe(const engine::GameObject& go) {
   engine::Vector3 p = go.transform().position();
   Answer components = Answer::array();
   for (const auto& c : go.components())
-    if (c && !c->isDestroying()) components.push_back(NamesOf(typeid(*c)).plain);
+    if (c && !c->isDestroying()) {
+      const engine::Component& component = *c;  // typeid of a plain reference: no call inside it
+      components.push_back(NamesOf(typeid(component)).plain);
+    }
   Answer a{{"path", PathOf(go)},
            {"name", go.name()},
            {"active", go.activeInHierarchy()},
@@ -200,7 +203,8 @@ Answer Describe(const engine::GameObject& go) {
 bool HasComponentNamed(const engine::GameObject& go, std::string_view name) {
   for (const auto& c : go.components()) {
     if (!c || c->isDestroying()) continue;
-    const TypeNames& n = NamesOf(typeid(*c));
+    const engine::Component& component = *c;
+    const TypeNames& n = NamesOf(typeid(component));
     if (n.plain == name || n.full == name) return true;
   }
   return false;

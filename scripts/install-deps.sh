@@ -4,6 +4,8 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
+  # the sanitizer build's compiler and its ASan/UBSan/libFuzzer runtimes (a package of their own here)
+  clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsqlite3-dev nlohmann-json3-dev libglm-dev
   libsdl2-dev libstb-dev libtweeny-dev librecast-dev

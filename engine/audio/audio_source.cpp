@@ -77,11 +77,11 @@ void AudioSource::SetMute(bool mute) {
   AudioMixer::Main().SetParams(voice_, Params());
 }
 
-void AudioSource::Play() { Start(0); }
+void AudioSource::Play() { StartPlaying(0); }
 
-void AudioSource::PlayDelayed(float seconds) { Start(std::isnan(seconds) ? 0.0 : std::max(0.f, seconds)); }
+void AudioSource::PlayDelayed(float seconds) { StartPlaying(std::isnan(seconds) ? 0.0 : std::max(0.f, seconds)); }
 
-void AudioSource::Start(double delay) {
+void AudioSource::StartPlaying(double delay) {
   if (!clip_ || !isActiveAndEnabled()) return;
   AudioMixer& mixer = AudioMixer::Main();
   mixer.Stop(voice_);
@@ -104,26 +104,7 @@ void AudioSource::OnEnable() {
 
 // --- AudioSystem ---------------------------------------------------------------------------------------
 
-namespace {
-struct Joined {
-  uint64_t engineId;
-  AudioSystem* system;
-};
-// By engine id, not address: an Engine made where a dead one was is another engine.
-std::vector<Joined>& JoinedSystems() {
-  static std::vector<Joined> joined;
-  return joined;
-}
-}  // namespace
-
-AudioSystem& AudioSystem::Of(Engine& engine) {
-  for (const Joined& j : JoinedSystems())
-    if (j.engineId == engine.id()) return *j.system;
-  auto* s = new AudioSystem(engine);
-  JoinedSystems().push_back({engine.id(), s});
-  engine.AddSystem(s);
-  return *s;
-}
+AudioSystem& AudioSystem::Of(Engine& engine) { return engine.Module<AudioSystem>(); }
 
 void AudioSystem::OnEndOfFrame() { AudioMixer::Main().Update(engine_->time().unscaledDeltaTime); }
 
@@ -132,8 +113,6 @@ void AudioSystem::OnEngineDestroyed(Engine& engine) {
   // instead of leaving them to whichever engine plays next.
   AudioMixer::Main().Update(4 * AudioMixer::kRampSeconds);
   engine.RemoveSystem(this);
-  std::erase_if(JoinedSystems(), [this](const Joined& j) { return j.system == this; });
-  delete this;
 }
 
 }  // namespace engine

@@ -52,7 +52,7 @@ class AudioSource : public Component {
   // pitch or loop alters how it continues.
   void Rebase(double now);
   VoiceParams Params() const { return {volume_, pitch_, loop_, mute_}; }
-  void Start(double delay);
+  void StartPlaying(double delay);
 
   AudioClipPtr clip_;
   float volume_ = 1;
@@ -77,6 +77,7 @@ class AudioSystem final : public System {
   void OnEngineDestroyed(Engine& engine) override;
 
  private:
+  friend class Engine;  // makes it as one of its modules
   explicit AudioSystem(Engine& engine) : engine_(&engine) {}
   Engine* engine_;
 };

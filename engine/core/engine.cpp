@@ -31,7 +31,37 @@ Engine::~Engine() {
   objects_.clear();
   // A system that joined while routines or objects were being freed must not outlive us unaware.
   TellSystemsDestroyed(told);
+  DestroyModules();
   if (g_current == this) g_current = nullptr;
+}
+
+namespace detail {
+size_t NextModuleIndex() {
+  static std::atomic<size_t> next{0};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+}  // namespace detail
+
+void* Engine::AddModule(size_t index, void* (*make)(Engine&), void (*destroy)(void*), System* (*asSystem)(void*)) {
+  // The constructor may make other modules (and so grow the table): take the slot only after it ran.
+  void* module = make(*this);
+  if (index >= moduleTable_.size()) moduleTable_.resize(index + 1, nullptr);
+  moduleTable_[index] = module;
+  System* system = asSystem(module);
+  modules_.push_back({index, module, destroy, system});
+  if (system) AddSystem(system);
+  return module;
+}
+
+void Engine::DestroyModules() {
+  // Newest first; a module's destructor may still look up an older one, never a newer one.
+  while (!modules_.empty()) {
+    ModuleEntry m = modules_.back();
+    modules_.pop_back();
+    if (m.system) RemoveSystem(m.system);
+    m.destroy(m.module);
+    moduleTable_[m.index] = nullptr;
+  }
 }
 
 void Engine::TellSystemsDestroyed(size_t& told) {

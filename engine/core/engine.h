@@ -4,13 +4,14 @@
 //   Start, Update -> routine steps and per-frame streams -> LateUpdate and late streams ->
 //   deferred destruction (OnDisable, OnDestroy, then memory) -> end-of-frame systems -> (render, by app)
 // and ends, in its destructor: every object's OnDisable and OnDestroy -> each system's OnEngineDestroyed
-//   -> routines stopped -> objects' memory freed.
+//   -> routines stopped -> objects' memory freed -> modules destroyed, newest first.
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -34,6 +35,14 @@ class System {
   // system may remove itself, or another, from the Engine here, and may delete itself.
   virtual void OnEngineDestroyed(Engine& /*engine*/) {}
 };
+
+namespace detail {
+size_t NextModuleIndex();
+// One small number per module type, handed out on first use: the slot of that module in every
+// Engine's table.
+template <class T>
+inline const size_t kModuleIndex = NextModuleIndex();
+}  // namespace detail
 
 class Scene {
  public:
@@ -74,6 +83,23 @@ class Engine {
   // Unique in the process and never reused, unlike the address: a new Engine built where an old one
   // was has a new id.
   uint64_t id() const { return id_; }
+
+  // --- Modules ---
+  // The Engine's own instance of a module's state (a physics world, a nav mesh, ...): made with T(Engine&)
+  // on first use and joined to the frame when T is a System; destroyed in ~Engine after every object's
+  // memory, newest first, so a module made by another's constructor outlives it. Found in one step.
+  template <class T>
+  T& Module() {
+    const size_t index = detail::kModuleIndex<T>;
+    if (index < moduleTable_.size() && moduleTable_[index]) return *static_cast<T*>(moduleTable_[index]);
+    return *static_cast<T*>(AddModule(index, &MakeModule<T>, &DeleteModule<T>, &AsSystem<T>));
+  }
+  // The module if this Engine has made it, else nullptr; never makes one.
+  template <class T>
+  T* FindModule() const {
+    const size_t index = detail::kModuleIndex<T>;
+    return index < moduleTable_.size() ? static_cast<T*>(moduleTable_[index]) : nullptr;
+  }
 
   // --- Objects ---
   // Created in the active scene; awake and enabled at once unless inside a build scope or under an
@@ -153,6 +179,31 @@ class Engine {
   void CallDestroy(Component* c);
   void TellSystemsDestroyed(size_t& told);
 
+  template <class T>
+  static void* MakeModule(Engine& engine) {
+    return new T(engine);
+  }
+  template <class T>
+  static void DeleteModule(void* module) {
+    delete static_cast<T*>(module);
+  }
+  template <class T>
+  static System* AsSystem(void* module) {
+    if constexpr (std::is_base_of_v<System, T>)
+      return static_cast<T*>(module);
+    else
+      return nullptr;
+  }
+  void* AddModule(size_t index, void* (*make)(Engine&), void (*destroy)(void*), System* (*asSystem)(void*));
+  void DestroyModules();
+
+  struct ModuleEntry {
+    size_t index;
+    void* module;
+    void (*destroy)(void*);
+    System* system;  // the module as a System, or null
+  };
+
   struct SceneEntry {
     std::string name;
     SceneBuilder build;
@@ -179,6 +230,8 @@ class Engine {
   std::unique_ptr<Scene> activeScene_;
   std::vector<PendingLoad> pendingLoads_;
   std::map<std::string, PrefabBuilder, std::less<>> prefabs_;
+  std::vector<void*> moduleTable_;     // by module index; null where this Engine has none
+  std::vector<ModuleEntry> modules_;  // in creation order
 };
 
 }  // namespace engine

@@ -1,11 +1,14 @@
 #pragma once
-// Synchronous multicast event. Subscribers run in subscription order; one added during a raise waits for
-// the next raise, one removed during a raise is not called after its removal. Raising never allocates.
+// Synchronous multicast event over the engine's one callback list (engine/core/callback_list.h):
+// subscribers run in subscription order; one added during a raise waits for the next raise, one removed
+// during a raise is not called after its removal. Raising never allocates.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
+
+#include "engine/core/callback_list.h"
 
 namespace engine {
 
@@ -13,41 +16,6 @@ struct EventToken {
   uint64_t id = 0;
   explicit operator bool() const { return id != 0; }
 };
-
-namespace detail {
-// Shared so that a ScopedConnection can outlive its event safely.
-template <class... Args>
-struct EventState {
-  // Heap nodes so that a handler running while another subscribes is never moved under its own feet.
-  struct Entry {
-    uint64_t id;
-    bool alive;
-    std::function<void(Args...)> fn;
-  };
-  std::vector<std::unique_ptr<Entry>> entries;
-  uint64_t nextId = 1;
-  int raising = 0;
-  bool dirty = false;
-
-  void Remove(uint64_t id) {
-    for (auto& e : entries) {
-      if (e->id == id && e->alive) {
-        // A handler may remove itself while running: free it only once no raise is in progress.
-        e->alive = false;
-        if (raising)
-          dirty = true;
-        else
-          Compact();
-        return;
-      }
-    }
-  }
-  void Compact() {
-    std::erase_if(entries, [](const std::unique_ptr<Entry>& e) { return !e->alive; });
-    dirty = false;
-  }
-};
-}  // namespace detail
 
 // Owner of one subscription: disconnects when destroyed or reset. Safe if the event died first.
 class ScopedConnection {
@@ -88,14 +56,20 @@ class Event {
   // Copies would share one subscriber list; an event belongs to exactly one owner.
   Event(const Event&) = delete;
   Event& operator=(const Event&) = delete;
-  Event(Event&&) noexcept = default;
-  Event& operator=(Event&&) noexcept = default;
+  Event(Event&& o) noexcept = default;
+  Event& operator=(Event&& o) noexcept {
+    if (this != &o) {
+      Release();
+      state_ = std::move(o.state_);
+    }
+    return *this;
+  }
+  // A handler may destroy the event that is calling it: the list then goes once the raise is over.
+  ~Event() { Release(); }
 
   EventToken Subscribe(Handler fn) {
     if (!state_) state_ = std::make_shared<State>();
-    uint64_t id = state_->nextId++;
-    state_->entries.push_back(std::make_unique<typename State::Entry>(typename State::Entry{id, true, std::move(fn)}));
-    return EventToken{id};
+    return EventToken{state_->Add(std::move(fn))};
   }
 
   void Unsubscribe(EventToken token) {
@@ -113,39 +87,28 @@ class Event {
 
   void Raise(Args... args) {
     if (!state_) return;
-    // Keep the state alive even if a handler destroys the object owning this event.
-    State* s = state_.get();
-    std::shared_ptr<State> keep = state_;
-    const size_t count = s->entries.size();
-    ++s->raising;
-    for (size_t i = 0; i < count; ++i) {
-      // Index, not iterator: handlers may append.
-      typename State::Entry* e = s->entries[i].get();
-      if (e->alive) e->fn(args...);
-    }
-    if (--s->raising == 0 && s->dirty) s->Compact();
+    // Through the raw list: a handler that destroys this event leaves the list alive until Run returns.
+    state_->Run([&](typename State::Node& n) {
+      n.payload(args...);
+      return true;
+    });
   }
 
   void operator()(Args... args) { Raise(std::forward<Args>(args)...); }
 
-  size_t SubscriberCount() const {
-    if (!state_) return 0;
-    size_t n = 0;
-    for (auto& e : state_->entries) n += e->alive ? 1 : 0;
-    return n;
-  }
+  size_t SubscriberCount() const { return state_ ? state_->Count() : 0; }
   bool HasSubscribers() const { return SubscriberCount() > 0; }
   void Clear() {
-    if (!state_) return;
-    for (auto& e : state_->entries) e->alive = false;
-    if (state_->raising)
-      state_->dirty = true;
-    else
-      state_->Compact();
+    if (state_) state_->Clear();
   }
 
  private:
-  using State = detail::EventState<Args...>;
+  using State = detail::CallbackList<Handler>;
+  void Release() {
+    if (!state_) return;
+    State* s = state_.get();
+    s->ReleaseWhenIdle(std::move(state_));
+  }
   std::shared_ptr<State> state_;
 };
 

@@ -22,17 +22,6 @@ namespace {
 constexpr int kMaxPathPolys = 512;
 constexpr int kMaxPathCorners = 256;
 
-struct SystemEntry {
-  uint64_t engineId;
-  std::unique_ptr<NavigationSystem> system;
-};
-
-// Never destroyed: an Engine that outlives static destruction still unregisters from it.
-std::vector<SystemEntry>& Systems() {
-  static auto* systems = new std::vector<SystemEntry>();
-  return *systems;
-}
-
 Vector3 V(const float* p) { return Vector3(p[0], p[1], p[2]); }
 
 }  // namespace
@@ -46,17 +35,10 @@ float NavMeshPath::Length() const {
 void NavigationSystem::MeshDeleter::operator()(dtNavMesh* m) const { dtFreeNavMesh(m); }
 void NavigationSystem::QueryDeleter::operator()(dtNavMeshQuery* q) const { dtFreeNavMeshQuery(q); }
 
-NavigationSystem& NavigationSystem::Of(Engine& engine) {
-  for (SystemEntry& e : Systems())
-    if (e.engineId == engine.id()) return *e.system;
-  Systems().push_back({engine.id(), std::make_unique<NavigationSystem>(engine)});
-  NavigationSystem& s = *Systems().back().system;
-  engine.AddSystem(&s);
-  return s;
-}
+NavigationSystem& NavigationSystem::Of(Engine& engine) { return engine.Module<NavigationSystem>(); }
 
 // The agents normally all left in their OnDisable; one enabled since (by a destroy callback) is let go
-// here, so that it never reaches the freed system.
+// here, so that it never reaches the system once the Engine frees it.
 void NavigationSystem::OnEngineDestroyed(Engine& engine) {
   for (NavMeshAgent* a : agents_) {
     a->system_ = nullptr;
@@ -65,15 +47,6 @@ void NavigationSystem::OnEngineDestroyed(Engine& engine) {
   }
   agents_.clear();
   engine.RemoveSystem(this);
-  std::unique_ptr<NavigationSystem> self;
-  auto& systems = Systems();
-  for (auto it = systems.begin(); it != systems.end(); ++it)
-    if (it->system.get() == this) {
-      self = std::move(it->system);
-      systems.erase(it);
-      break;
-    }
-  // `self` frees this system on the way out; nothing after this line may touch it.
 }
 
 NavigationSystem::NavigationSystem(Engine& engine) : engine_(&engine), filter_(std::make_unique<dtQueryFilter>()) {
@@ -82,7 +55,7 @@ NavigationSystem::NavigationSystem(Engine& engine) : engine_(&engine), filter_(s
   cornerScratch_.resize(kMaxPathCorners * 3);
 }
 
-// With its Engine (OnEngineDestroyed); agents have all left by then. The query goes before the mesh
+// With its Engine, after every object; agents have all left by then. The query goes before the mesh
 // it reads.
 NavigationSystem::~NavigationSystem() {
   query_.reset();

@@ -13,9 +13,9 @@
 // LateUpdate — so destinations set and Move calls made in Update show in the same frame, and LateUpdate
 // (cameras following the character) sees where the agent ended up. Move and Warp act at once.
 //
-// Lifetime: NavigationSystem::Of(engine) creates the system on first use and registers it with that
-// Engine; it is freed in OnEngineDestroyed, after the objects' OnDisable in which every agent leaves
-// it. Systems are found by Engine::id(), so an Engine made later, even at the same address, starts
+// Lifetime: the system is a module of its Engine (NavigationSystem::Of(engine) is
+// engine.Module<NavigationSystem>()), made on first use; every agent leaves it in the objects'
+// OnDisable, and it is freed with the Engine, so an Engine made later, even at the same address, starts
 // without a mesh.
 #include <cstdint>
 #include <memory>

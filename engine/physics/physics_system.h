@@ -3,10 +3,10 @@
 //   bodies (forces, gravity) -> colliders follow their transforms -> contacts solved, transforms written
 //   -> trigger pairs found -> trigger exits, trigger enters, collision enters delivered.
 //
-// Lifetime: PhysicsSystem::Of(engine) creates the world on first use and registers it with that Engine;
-// colliders and bodies call it when enabled, so nobody installs anything. A world is freed with its
-// Engine (OnEngineDestroyed, after every collider left it in OnDisable). Worlds are found by
-// Engine::id(), so an Engine made later, even at the same address, gets a new world.
+// Lifetime: the world is a module of its Engine (PhysicsSystem::Of(engine) is engine.Module<PhysicsSystem>()),
+// made on first use; colliders and bodies call it when enabled, so nobody installs anything. It lets go
+// of its colliders in OnEngineDestroyed (after every one left it in OnDisable) and is freed with the
+// Engine, so an Engine made later, even at the same address, gets a new world.
 //
 // Events: a pair reports while at least one collider is a trigger, their layers meet, they are on
 // different objects and bodies, and the shapes overlap. Each side's object gets OnTriggerEnter(other)

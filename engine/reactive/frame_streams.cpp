@@ -8,98 +8,42 @@ namespace engine {
 
 namespace detail {
 
-// Entries in subscription order (ids only grow, so the list stays sorted by id). Heap entries, so one
-// whose step is running stays put while another subscribes.
+// The engine's callback list, each entry with the frame it may first run in.
 class FrameList {
  public:
   struct Entry {
-    uint64_t id;
-    bool alive;
-    int64_t notBeforeFrame;
+    int64_t notBeforeFrame = 0;
     ReactiveSystem::StepFn step;
     std::function<void()> onCompleted;
   };
 
   uint64_t Add(int64_t notBeforeFrame, ReactiveSystem::StepFn step, std::function<void()> onCompleted) {
-    uint64_t id = nextId_++;
-    entries_.push_back(
-        std::make_unique<Entry>(Entry{id, true, notBeforeFrame, std::move(step), std::move(onCompleted)}));
-    ++live_;
-    return id;
+    return list_.Add(Entry{notBeforeFrame, std::move(step), std::move(onCompleted)});
   }
 
-  void Remove(uint64_t id) {
-    auto it = std::lower_bound(entries_.begin(), entries_.end(), id,
-                               [](const std::unique_ptr<Entry>& e, uint64_t v) { return e->id < v; });
-    if (it == entries_.end() || (*it)->id != id || !(*it)->alive) return;
-    (*it)->alive = false;
-    --live_;
-    if (busy_) {
-      dirty_ = true;
-      return;
-    }
-    std::unique_ptr<Entry> dead = std::move(*it);  // freed after leaving the list: may re-enter it
-    entries_.erase(it);
-  }
+  void Remove(uint64_t id) { list_.Remove(id); }
 
   void Run(const TimeState& t) {
-    const size_t count = entries_.size();
-    ++busy_;
-    for (size_t i = 0; i < count; ++i) {
-      Entry* e = entries_[i].get();
-      if (!e->alive || t.frameCount < e->notBeforeFrame) continue;
-      if (e->step(t) == ReactiveSystem::Step::Complete && e->alive) {
-        e->alive = false;
-        --live_;
-        dirty_ = true;
-        if (e->onCompleted) e->onCompleted();
+    list_.Run([&](auto& node) {
+      Entry& e = node.payload;
+      if (t.frameCount < e.notBeforeFrame) return true;
+      if (e.step(t) == ReactiveSystem::Step::Complete && node.alive) {
+        list_.End(node);
+        if (e.onCompleted) e.onCompleted();
       }
-    }
-    EndBusy();
+      return true;
+    });
   }
 
   // The Engine is gone: every entry ends without completing.
-  void Clear() {
-    ++busy_;
-    for (auto& e : entries_)
-      if (e->alive) {
-        e->alive = false;
-        --live_;
-        dirty_ = true;
-      }
-    EndBusy();
-  }
+  void Clear() { list_.Clear(); }
 
-  size_t Count() const { return live_; }
+  size_t Count() const { return list_.Count(); }
 
   static void DisposeEntry(void* list, uint64_t id) { static_cast<FrameList*>(list)->Remove(id); }
 
  private:
-  void EndBusy() {
-    if (--busy_ > 0 || !dirty_) return;
-    // Freeing a callback runs user destructors, which may subscribe or dispose: do it while still busy
-    // until nothing is left to free, then drop the emptied entries without running user code.
-    ++busy_;
-    while (dirty_) {
-      dirty_ = false;
-      for (size_t i = 0; i < entries_.size(); ++i) {
-        Entry* e = entries_[i].get();
-        if (e->alive || (!e->step && !e->onCompleted)) continue;
-        ReactiveSystem::StepFn step = std::move(e->step);
-        std::function<void()> done = std::move(e->onCompleted);
-        e->step = nullptr;
-        e->onCompleted = nullptr;
-      }
-    }
-    --busy_;
-    std::erase_if(entries_, [](const std::unique_ptr<Entry>& e) { return !e->alive; });
-  }
-
-  std::vector<std::unique_ptr<Entry>> entries_;
-  uint64_t nextId_ = 1;
-  size_t live_ = 0;
-  int busy_ = 0;
-  bool dirty_ = false;
+  CallbackList<Entry> list_;
 };
 
 }  // namespace detail
@@ -112,34 +56,32 @@ ReactiveSystem::ReactiveSystem() {
   scratch_.reserve(16);
 }
 
-ReactiveSystem& ReactiveSystem::Instance() {
+ReactiveSystem::ReactiveSystem(Engine& engine) : ReactiveSystem() {
+  engine_ = &engine;
+  // Streams subscribed while there was no Engine run on the first Engine this layer joins; their
+  // Disposables point at the lists, which move here whole.
+  ReactiveSystem& waiting = Waiting();
+  for (int i = 0; i < 2; ++i) std::swap(lists_[i], waiting.lists_[i]);
+  std::swap(sweep_, waiting.sweep_);
+}
+
+ReactiveSystem& ReactiveSystem::Waiting() {
   // Never destroyed: Disposables held by other statics may be disposed during exit.
   static ReactiveSystem* system = new ReactiveSystem();
   return *system;
 }
 
-void ReactiveSystem::Install(Engine& engine) {
-  ReactiveSystem& s = Instance();
-  if (s.engine_ == &engine) return;
-  if (s.engine_) s.Detach();
-  s.engine_ = &engine;
-  engine.AddSystem(&s);
-}
+void ReactiveSystem::Install(Engine& engine) { engine.Module<ReactiveSystem>(); }
 
 ReactiveSystem& ReactiveSystem::Get() {
-  ReactiveSystem& s = Instance();
-  if (!s.engine_)
-    if (Engine* e = Engine::TryCurrent()) Install(*e);
-  return s;
+  if (Engine* e = Engine::TryCurrent()) return e->Module<ReactiveSystem>();
+  return Waiting();
 }
 
+// The Engine's frame subscriptions end silently; the lists themselves go with the Engine.
 void ReactiveSystem::OnEngineDestroyed(Engine& engine) {
-  if (engine_ == &engine) Detach();
-}
-
-void ReactiveSystem::Detach() {
-  Engine* e = std::exchange(engine_, nullptr);
-  e->RemoveSystem(this);
+  engine.RemoveSystem(this);
+  engine_ = nullptr;
   sweep_.clear();
   for (auto& l : lists_) l->Clear();
 }

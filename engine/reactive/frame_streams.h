@@ -7,12 +7,12 @@
 // A stream subscribed in frame N is first serviced in frame N+1, so nothing fires in the frame of its
 // subscription and a subscriber added during a delivery waits for the next frame.
 //
-// Installation: ReactiveSystem::Install(engine) once the Engine exists (the app does); otherwise the first
-// subscription that needs frames installs it on Engine::Current(). Subscriptions made before any Engine
-// exists wait for the Engine it is installed on and count their time from that Engine's start. When that
-// Engine is destroyed its frame subscriptions end silently (their Disposables become no-ops); scene loads
-// end nothing that is not bound to an object. The layer serves one Engine at a time and learns of its
-// end from OnEngineDestroyed, after the objects' OnDestroy and before the Engine stops its routines.
+// Installation: the system is a module of its Engine (ReactiveSystem::Install(engine) makes it; the app
+// does), otherwise the first subscription that needs frames makes it on Engine::Current(). Subscriptions
+// made while no Engine exists wait for the first Engine the layer joins and count their time from that
+// Engine's start. When that Engine is destroyed its frame subscriptions end silently (their Disposables
+// become no-ops); scene loads end nothing that is not bound to an object. The system learns of the end
+// from OnEngineDestroyed, after the objects' OnDestroy and before the Engine stops its routines.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -36,7 +36,8 @@ class ReactiveSystem final : public System {
   using StepFn = std::function<Step(const TimeState&)>;
 
   static void Install(Engine& engine);
-  // The system, installed on Engine::TryCurrent() if it is on none.
+  // The system of Engine::TryCurrent() (made if it has none), or the one streams wait in while there is
+  // no Engine.
   static ReactiveSystem& Get();
   Engine* engine() const { return engine_; }
 
@@ -58,9 +59,10 @@ class ReactiveSystem final : public System {
   void OnEngineDestroyed(Engine& engine) override;
 
  private:
+  friend class Engine;  // makes it as one of its modules
   ReactiveSystem();
-  static ReactiveSystem& Instance();
-  void Detach();
+  explicit ReactiveSystem(Engine& engine);
+  static ReactiveSystem& Waiting();
   void SweepComponents();
 
   Engine* engine_ = nullptr;

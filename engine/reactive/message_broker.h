@@ -25,6 +25,11 @@ class MessageBroker {
   MessageBroker() = default;
   MessageBroker(const MessageBroker&) = delete;
   MessageBroker& operator=(const MessageBroker&) = delete;
+  // A receiver may destroy this broker: a list that is delivering then goes once its delivery is over.
+  ~MessageBroker() {
+    for (Slot& slot : lists_)
+      if (slot.list) slot.release(std::move(slot.list));
+  }
 
   // Lives for the whole process and survives scene loads and Engines.
   static MessageBroker& Default();
@@ -33,19 +38,17 @@ class MessageBroker {
   template <class T>
   void Publish(const T& message) {
     const size_t id = detail::MessageTypeId<T>();
-    if (id >= lists_.size() || !lists_[id]) return;
-    // Keep the list while its callbacks run; a callback may even destroy this broker.
-    std::shared_ptr<void> keep = lists_[id];
-    static_cast<detail::ObserverList<T>*>(keep.get())->Emit(message);
+    if (id >= lists_.size() || !lists_[id].list) return;
+    static_cast<detail::ObserverList<T>*>(lists_[id].list.get())->Emit(message);
   }
 
   template <class M, class T = std::remove_cv_t<M>>
   Observable<T> Receive() {
     const size_t id = detail::MessageTypeId<T>();
     if (id >= lists_.size()) lists_.resize(id + 1);
-    if (!lists_[id]) lists_[id] = std::make_shared<detail::ObserverList<T>>();
+    if (!lists_[id].list) lists_[id] = {std::make_shared<detail::ObserverList<T>>(), &Release<T>};
     std::weak_ptr<detail::ObserverList<T>> weak =
-        std::static_pointer_cast<detail::ObserverList<T>>(lists_[id]);
+        std::static_pointer_cast<detail::ObserverList<T>>(lists_[id].list);
     return Observable<T>([weak](Observer<T> o) -> Disposable {
       auto list = weak.lock();
       if (!list) return {};
@@ -56,12 +59,21 @@ class MessageBroker {
   template <class M, class T = std::remove_cv_t<M>>
   size_t ReceiverCount() const {
     const size_t id = detail::MessageTypeId<T>();
-    if (id >= lists_.size() || !lists_[id]) return 0;
-    return static_cast<const detail::ObserverList<T>*>(lists_[id].get())->Count();
+    if (id >= lists_.size() || !lists_[id].list) return 0;
+    return static_cast<const detail::ObserverList<T>*>(lists_[id].list.get())->Count();
   }
 
  private:
-  std::vector<std::shared_ptr<void>> lists_;  // by message type id
+  struct Slot {
+    std::shared_ptr<void> list;                   // a detail::ObserverList of the slot's type
+    void (*release)(std::shared_ptr<void>&&) = nullptr;  // hands it to its ReleaseWhenIdle
+  };
+  template <class T>
+  static void Release(std::shared_ptr<void>&& list) {
+    auto* typed = static_cast<detail::ObserverList<T>*>(list.get());
+    typed->ReleaseWhenIdle(std::move(list));
+  }
+  std::vector<Slot> lists_;  // by message type id
 };
 
 }  // namespace engine

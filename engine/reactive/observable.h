@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/callback_list.h"
 #include "engine/reactive/disposable.h"
 
 namespace engine {
@@ -31,43 +32,21 @@ struct Observer {
 
 namespace detail {
 
-// The ordered observer list behind subjects, properties and the broker. Shared so that Disposables can
-// refer to it weakly; ids only grow, so the list stays sorted by id.
+// The observer list behind subjects, properties and the broker: the engine's callback list plus
+// completion. Shared so that Disposables can refer to it weakly.
 template <class T>
 class ObserverList {
  public:
-  struct Node {
-    uint64_t id;
-    bool alive;
-    Observer<T> observer;
-  };
-
   // 0 when the list has completed (the observer is told at once).
   uint64_t Add(Observer<T> o) {
     if (completed_) {
       if (o.onCompleted) o.onCompleted();
       return 0;
     }
-    uint64_t id = nextId_++;
-    nodes_.push_back(std::make_unique<Node>(Node{id, true, std::move(o)}));
-    ++live_;
-    return id;
+    return list_.Add(std::move(o));
   }
 
-  void Remove(uint64_t id) {
-    auto it = std::lower_bound(nodes_.begin(), nodes_.end(), id,
-                               [](const std::unique_ptr<Node>& n, uint64_t v) { return n->id < v; });
-    if (it == nodes_.end() || (*it)->id != id || !(*it)->alive) return;
-    (*it)->alive = false;
-    --live_;
-    if (busy_) {
-      dirty_ = true;
-      return;
-    }
-    // Out of the list first, freed after: the callback's destructor may come back into this list.
-    std::unique_ptr<Node> dead = std::move(*it);
-    nodes_.erase(it);
-  }
+  void Remove(uint64_t id) { list_.Remove(id); }
 
   void Emit(const T& value) {
     EmitWhile(value, [] { return true; });
@@ -77,72 +56,38 @@ class ObserverList {
   template <class Pred>
   void EmitWhile(const T& value, Pred go_on) {
     if (completed_) return;
-    const size_t count = nodes_.size();  // observers added by a callback wait for the next value
-    ++busy_;
-    for (size_t i = 0; i < count && go_on(); ++i) {
-      Node* n = nodes_[i].get();
-      if (n->alive) n->observer.onNext(value);
-    }
-    EndBusy();
+    list_.Run([&](auto& node) {
+      if (!go_on()) return false;
+      node.payload.onNext(value);
+      return true;
+    });
   }
 
   // For streams that hand a new observer the current value: delivered under the same rules as Emit.
   void EmitTo(uint64_t id, const T& value) {
-    ++busy_;
-    for (auto& n : nodes_)
-      if (n->id == id) {
-        if (n->alive) n->observer.onNext(value);
-        break;
-      }
-    EndBusy();
+    list_.RunOne(id, [&](auto& node) { node.payload.onNext(value); });
   }
 
   void Complete() {
     if (completed_) return;
     completed_ = true;
-    const size_t count = nodes_.size();
-    ++busy_;
-    for (size_t i = 0; i < count; ++i) {
-      Node* n = nodes_[i].get();
-      if (!n->alive) continue;
-      n->alive = false;
-      --live_;
-      dirty_ = true;
-      if (n->observer.onCompleted) n->observer.onCompleted();
-    }
-    EndBusy();
+    list_.Run([&](auto& node) {
+      list_.End(node);
+      if (node.payload.onCompleted) node.payload.onCompleted();
+      return true;
+    });
   }
 
-  size_t Count() const { return live_; }
+  size_t Count() const { return list_.Count(); }
   bool completed() const { return completed_; }
+
+  // See CallbackList::ReleaseWhenIdle: an owner destroyed by one of the callbacks goes after the call.
+  void ReleaseWhenIdle(std::shared_ptr<void> owner) { list_.ReleaseWhenIdle(std::move(owner)); }
 
   static void DisposeNode(void* list, uint64_t id) { static_cast<ObserverList*>(list)->Remove(id); }
 
  private:
-  void EndBusy() {
-    if (--busy_ > 0 || !dirty_) return;
-    // Freeing callbacks runs user destructors that may subscribe or dispose: free them while still
-    // marked busy (removals only mark, additions append), repeat until none is left, then drop the
-    // emptied nodes, which runs no user code.
-    ++busy_;
-    while (dirty_) {
-      dirty_ = false;
-      for (size_t i = 0; i < nodes_.size(); ++i) {
-        Node* n = nodes_[i].get();
-        if (n->alive || (!n->observer.onNext && !n->observer.onCompleted)) continue;
-        Observer<T> dead = std::move(n->observer);
-        n->observer = {};
-      }
-    }
-    --busy_;
-    std::erase_if(nodes_, [](const std::unique_ptr<Node>& n) { return !n->alive; });
-  }
-
-  std::vector<std::unique_ptr<Node>> nodes_;
-  uint64_t nextId_ = 1;
-  size_t live_ = 0;
-  int busy_ = 0;
-  bool dirty_ = false;
+  CallbackList<Observer<T>> list_;
   bool completed_ = false;
 };
 
@@ -267,15 +212,14 @@ class Subject {
   Subject() : list_(std::make_shared<detail::ObserverList<T>>()) {}
   Subject(const Subject&) = delete;
   Subject& operator=(const Subject&) = delete;
+  // A callback may destroy this subject: its list then goes once the delivery is over.
+  ~Subject() {
+    detail::ObserverList<T>* list = list_.get();
+    list->ReleaseWhenIdle(std::move(list_));
+  }
 
-  void OnNext(const T& value) {
-    std::shared_ptr<detail::ObserverList<T>> keep = list_;  // a callback may destroy this subject
-    keep->Emit(value);
-  }
-  void OnCompleted() {
-    std::shared_ptr<detail::ObserverList<T>> keep = list_;
-    keep->Complete();
-  }
+  void OnNext(const T& value) { list_->Emit(value); }
+  void OnCompleted() { list_->Complete(); }
 
   Disposable Subscribe(std::function<void(const T&)> onNext, std::function<void()> onCompleted = nullptr) {
     return AsObservable().Subscribe(std::move(onNext), std::move(onCompleted));

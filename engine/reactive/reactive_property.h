@@ -15,6 +15,11 @@ class ReactiveProperty {
   // Observers hold on to this property's identity, so it is neither copied nor moved.
   ReactiveProperty(const ReactiveProperty&) = delete;
   ReactiveProperty& operator=(const ReactiveProperty&) = delete;
+  // An observer may destroy this property: its state then goes once the delivery is over.
+  ~ReactiveProperty() {
+    State* s = state_.get();
+    s->list.ReleaseWhenIdle(std::move(state_));
+  }
 
   const T& Value() const { return state_->value; }
 
@@ -57,10 +62,10 @@ class ReactiveProperty {
   };
 
   void Publish(T value) {
-    std::shared_ptr<State> keep = state_;  // an observer may destroy this property
-    keep->value = value;
-    const uint64_t version = ++keep->version;
-    keep->list.EmitWhile(value, [&keep, version] { return keep->version == version; });
+    State* s = state_.get();  // outlives the delivery even if an observer destroys this property
+    s->value = value;
+    const uint64_t version = ++s->version;
+    s->list.EmitWhile(value, [s, version] { return s->version == version; });
   }
 
   std::shared_ptr<State> state_;

@@ -10,50 +10,18 @@
 
 namespace engine {
 
-namespace {
-struct World {
-  uint64_t engineId;
-  std::unique_ptr<RenderScene> scene;
-};
-// Never destroyed: an Engine that outlives static destruction still removes its scene from it.
-std::vector<World>& Worlds() {
-  static auto* worlds = new std::vector<World>();
-  return *worlds;
-}
-}  // namespace
-
 RenderScene::RenderScene(Engine& engine) : engine_(&engine) {
   renderers_.reserve(256);
   particles_.reserve(32);
 }
 
-RenderScene& RenderScene::Of(Engine& engine) {
-  if (RenderScene* s = Find(engine)) return *s;
-  Worlds().push_back({engine.id(), std::make_unique<RenderScene>(engine)});
-  RenderScene& s = *Worlds().back().scene;
-  engine.AddSystem(&s);
-  return s;
-}
+RenderScene& RenderScene::Of(Engine& engine) { return engine.Module<RenderScene>(); }
 
-RenderScene* RenderScene::Find(const Engine& engine) {
-  for (World& w : Worlds())
-    if (w.engineId == engine.id()) return w.scene.get();
-  return nullptr;
-}
+RenderScene* RenderScene::Find(const Engine& engine) { return engine.FindModule<RenderScene>(); }
 
-// Every renderer, outline, light and particle system left its list in its OnDisable by now.
-void RenderScene::OnEngineDestroyed(Engine& engine) {
-  engine.RemoveSystem(this);
-  std::unique_ptr<RenderScene> self;
-  auto& worlds = Worlds();
-  for (auto it = worlds.begin(); it != worlds.end(); ++it)
-    if (it->scene.get() == this) {
-      self = std::move(it->scene);
-      worlds.erase(it);
-      break;
-    }
-  // `self` frees this scene on the way out; nothing after this line may touch it.
-}
+// Every renderer, outline, light and particle system left its list in its OnDisable by now; the scene
+// itself is freed with the Engine.
+void RenderScene::OnEngineDestroyed(Engine& engine) { engine.RemoveSystem(this); }
 
 template <class T>
 void RenderScene::Add(std::vector<T*>& list, T* item) {

@@ -13,13 +13,6 @@ namespace {
 constexpr float kTwoPi = 6.28318530718f;
 constexpr float kPi = 3.14159265359f;
 
-// Kept for the process; a brain leaves (and is freed) when its Engine is destroyed. Engines are told
-// apart by id, so an Engine built where a dead one was never inherits its cameras or blend.
-std::vector<std::unique_ptr<CameraBrain>>& Brains() {
-  static std::vector<std::unique_ptr<CameraBrain>> brains;
-  return brains;
-}
-
 // Fraction of the gap an exponential chase closes in dt; frame-rate independent.
 float ChaseFraction(float dt, float damping) { return damping > 0 ? 1.f - std::exp(-dt / damping) : 1.f; }
 }  // namespace
@@ -93,28 +86,14 @@ void CameraImpulseSource::Emit(float force) {
 
 // --- CameraBrain ---------------------------------------------------------------------------------------
 
-CameraBrain::CameraBrain(Engine& engine) : engine_(&engine), engineId_(engine.id()) { cameras_.reserve(16); }
+CameraBrain::CameraBrain(Engine& engine) : engine_(&engine) { cameras_.reserve(16); }
 
-CameraBrain& CameraBrain::Of(Engine& engine) {
-  if (CameraBrain* b = Find(engine)) return *b;
-  Brains().push_back(std::make_unique<CameraBrain>(engine));
-  CameraBrain& b = *Brains().back();
-  engine.AddSystem(&b);
-  return b;
-}
+// A module of its Engine: an Engine built where a dead one was never inherits its cameras or blend.
+CameraBrain& CameraBrain::Of(Engine& engine) { return engine.Module<CameraBrain>(); }
 
-CameraBrain* CameraBrain::Find(const Engine& engine) {
-  for (auto& b : Brains())
-    if (b->engineId_ == engine.id()) return b.get();
-  return nullptr;
-}
+CameraBrain* CameraBrain::Find(const Engine& engine) { return engine.FindModule<CameraBrain>(); }
 
-void CameraBrain::OnEngineDestroyed(Engine& engine) {
-  engine.RemoveSystem(this);
-  auto& brains = Brains();
-  auto it = std::find_if(brains.begin(), brains.end(), [this](const auto& b) { return b.get() == this; });
-  if (it != brains.end()) brains.erase(it);  // frees this: nothing may follow
-}
+void CameraBrain::OnEngineDestroyed(Engine& engine) { engine.RemoveSystem(this); }
 
 void CameraBrain::Add(VirtualCamera* camera) {
   camera->enableOrder_ = nextEnableOrder_++;

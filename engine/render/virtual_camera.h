@@ -126,7 +126,6 @@ class CameraBrain final : public System {
   Vector3 StepImpulses(float dt, const Quaternion& lens);
 
   Engine* engine_;
-  uint64_t engineId_;
   std::vector<VirtualCamera*> cameras_;  // enabled ones, in enable order
   uint64_t nextEnableOrder_ = 1;
   Ref<VirtualCamera> live_;

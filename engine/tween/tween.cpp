@@ -3,6 +3,7 @@
 #include <tweeny/easing.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -108,22 +109,29 @@ class TweenSystem final : public System {
     uint32_t generation;
   };
 
-  static TweenSystem& Instance() {
-    // Never destroyed: handles held by other statics may be used during exit.
-    static TweenSystem* system = new TweenSystem();
-    return *system;
+  // A module of its Engine: made with the Engine's first tween, freed with the Engine.
+  explicit TweenSystem(Engine& engine) : engine_(&engine) {
+    records_.reserve(256);
+    records_.push_back(std::make_unique<TweenRecord>());  // slot 0: never live
+    free_.reserve(256);
+    running_.reserve(256);
   }
 
-  void Attach(Engine& engine) {
-    if (engine_ == &engine) return;
-    if (engine_) Detach();
-    engine_ = &engine;
-    engine.AddSystem(this);
+  // Handles carry no Engine: they act on the tweens of the current one, and on nothing when there is
+  // none (a handle held by a static at exit). Generations are unique in the process, so a handle from an
+  // Engine that is gone never matches a tween of a later one.
+  static TweenSystem* Current() {
+    Engine* e = Engine::TryCurrent();
+    return e ? e->FindModule<TweenSystem>() : nullptr;
   }
+  static TweenSystem& Of(Engine& engine) { return engine.Module<TweenSystem>(); }
 
-  // The Engine's tweens end silently with it, even when a later Engine is built at the same address.
+  // The Engine's tweens end silently with it; their callbacks' captures go here, before its routines.
   void OnEngineDestroyed(Engine& engine) override {
-    if (engine_ == &engine) Detach();
+    engine.RemoveSystem(this);
+    for (uint32_t i = 1; i < records_.size(); ++i)
+      if (records_[i]->alive) Free(i, false);
+    running_.clear();
   }
 
   TweenRecord* Live(uint32_t index, uint32_t generation) const {
@@ -168,7 +176,6 @@ class TweenSystem final : public System {
   size_t live() const { return live_; }
 
   void OnAfterUpdate() override {
-    if (!engine_) return;
     const TimeState& t = engine_->time();
     // Index walk over the entries present now: callbacks may start tweens, which wait for the next frame.
     const size_t n = running_.size();
@@ -189,22 +196,13 @@ class TweenSystem final : public System {
   }
 
  private:
-  TweenSystem() {
-    records_.reserve(256);
-    records_.push_back(std::make_unique<TweenRecord>());  // slot 0: never live
-    free_.reserve(256);
-    running_.reserve(256);
-  }
+  int64_t Frame() const { return engine_->time().frameCount; }
 
-  void Detach() {
-    Engine* e = std::exchange(engine_, nullptr);
-    e->RemoveSystem(this);
-    for (uint32_t i = 1; i < records_.size(); ++i)
-      if (records_[i]->alive) Free(i, false);
-    running_.clear();
+  static uint32_t NextGeneration() {
+    static std::atomic<uint32_t> next{1};
+    uint32_t g = next.fetch_add(1, std::memory_order_relaxed);
+    return g ? g : next.fetch_add(1, std::memory_order_relaxed);
   }
-
-  int64_t Frame() const { return engine_ ? engine_->time().frameCount : 0; }
 
   Entry Allocate(bool isSequence) {
     uint32_t index;
@@ -219,6 +217,7 @@ class TweenSystem final : public System {
     }
     TweenRecord& r = *records_[index];
     r.alive = true;
+    r.generation = NextGeneration();
     r.isSequence = isSequence;
     r.started = false;
     r.parent = 0;
@@ -326,7 +325,7 @@ class TweenSystem final : public System {
     if (end) Complete(e.index);
   }
 
-  Engine* engine_ = nullptr;
+  Engine* engine_;
   std::vector<std::unique_ptr<TweenRecord>> records_;  // heap records: stable while callbacks run
   std::vector<uint32_t> free_;
   std::vector<Entry> running_;  // top-level tweens and timelines in creation order
@@ -339,6 +338,16 @@ class TweenSystem final : public System {
 
 using detail::TweenSystem;
 
+namespace {
+detail::TweenRecord* Live(uint32_t index, uint32_t generation) {
+  TweenSystem* s = TweenSystem::Current();
+  return s ? s->Live(index, generation) : nullptr;
+}
+void KillTween(TweenSystem::Entry e, bool complete) {
+  if (TweenSystem* s = TweenSystem::Current()) s->Kill(e, complete);
+}
+}  // namespace
+
 Tween Tween::Scale(Transform& target, Vector3 to, float duration, Ease ease) {
   return Scale(TransformRef(&target), to, duration, ease);
 }
@@ -346,59 +355,62 @@ Tween Tween::Scale(Transform& target, Vector3 to, float duration, Ease ease) {
 Tween Tween::Scale(TransformRef target, Vector3 to, float duration, Ease ease) {
   Transform* tr = target.get();
   if (!tr) return {};
-  TweenSystem& s = TweenSystem::Instance();
-  s.Attach(*tr->gameObject()->engine());
+  TweenSystem& s = TweenSystem::Of(*tr->gameObject()->engine());
   auto e = s.NewTween(target, to, duration, ease);
   return Tween(e.index, e.generation);
 }
 
 Tween& Tween::OnComplete(std::function<void()> fn) {
-  if (auto* r = TweenSystem::Instance().Live(index_, generation_)) r->onComplete = std::move(fn);
+  if (auto* r = Live(index_, generation_)) r->onComplete = std::move(fn);
   return *this;
 }
 
-void Tween::Kill(bool complete) { TweenSystem::Instance().Kill({index_, generation_}, complete); }
+void Tween::Kill(bool complete) { KillTween({index_, generation_}, complete); }
 
-bool Tween::IsActive() const { return TweenSystem::Instance().Live(index_, generation_) != nullptr; }
+bool Tween::IsActive() const { return Live(index_, generation_) != nullptr; }
 
 float Tween::Duration() const {
-  auto* r = TweenSystem::Instance().Live(index_, generation_);
+  auto* r = Live(index_, generation_);
   return r ? r->duration : 0.f;
 }
 
-size_t Tween::ActiveCount() { return TweenSystem::Instance().live(); }
+size_t Tween::ActiveCount() {
+  TweenSystem* s = TweenSystem::Current();
+  return s ? s->live() : 0;
+}
 
 Sequence Sequence::Create() {
-  TweenSystem& s = TweenSystem::Instance();
-  if (Engine* e = Engine::TryCurrent()) s.Attach(*e);
-  auto e = s.NewSequence();
+  Engine* engine = Engine::TryCurrent();
+  if (!engine) return {};
+  auto e = TweenSystem::Of(*engine).NewSequence();
   return Sequence(e.index, e.generation);
 }
 
 Sequence& Sequence::Append(Tween tween) {
-  TweenSystem& s = TweenSystem::Instance();
-  auto* seq = s.Live(index_, generation_);
-  auto* step = s.Live(tween.index_, tween.generation_);
-  if (seq && step) s.Append(index_, *seq, tween.index_, *step);
+  TweenSystem* s = TweenSystem::Current();
+  if (!s) return *this;
+  auto* seq = s->Live(index_, generation_);
+  auto* step = s->Live(tween.index_, tween.generation_);
+  if (seq && step) s->Append(index_, *seq, tween.index_, *step);
   return *this;
 }
 
 Sequence& Sequence::SetEase(Ease ease) {
-  if (auto* r = TweenSystem::Instance().Live(index_, generation_)) r->ease = ease;
+  if (auto* r = Live(index_, generation_)) r->ease = ease;
   return *this;
 }
 
 Sequence& Sequence::OnComplete(std::function<void()> fn) {
-  if (auto* r = TweenSystem::Instance().Live(index_, generation_)) r->onComplete = std::move(fn);
+  if (auto* r = Live(index_, generation_)) r->onComplete = std::move(fn);
   return *this;
 }
 
-void Sequence::Kill(bool complete) { TweenSystem::Instance().Kill({index_, generation_}, complete); }
+void Sequence::Kill(bool complete) { KillTween({index_, generation_}, complete); }
 
-bool Sequence::IsActive() const { return TweenSystem::Instance().Live(index_, generation_) != nullptr; }
+bool Sequence::IsActive() const { return Live(index_, generation_) != nullptr; }
 
 float Sequence::Duration() const {
-  auto* r = TweenSystem::Instance().Live(index_, generation_);
+  auto* r = Live(index_, generation_);
   return r ? static_cast<float>(r->total) : 0.f;
 }
 

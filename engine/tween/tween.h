@@ -8,8 +8,9 @@
 // exactly and then runs the completion callback, once.
 //
 // Lifetime: handles are weak; they read as inactive once the tween completed, was killed, or its target
-// object was destroyed (which ends the tween silently: no callback). The layer serves the Engine it was
-// installed on (the target's Engine, on first use); when that Engine ends every tween ends silently.
+// object was destroyed (which ends the tween silently: no callback). Tweens belong to their target's
+// Engine (a module of it, made with its first tween; a timeline belongs to the current Engine) and
+// handles act on the current Engine's tweens; when that Engine ends every tween ends silently.
 #include <cstdint>
 #include <functional>
 
@@ -67,7 +68,7 @@ class Tween {
   bool IsActive() const;
   float Duration() const;
 
-  // Tweens and timelines alive on the installed Engine (a timeline and each of its steps count once).
+  // Tweens and timelines alive on the current Engine (a timeline and each of its steps count once).
   static size_t ActiveCount();
 
  private:

@@ -22,7 +22,7 @@ class MachinesUnlockTest : public MachinesWorld {
     int last = 0;
   };
   void Record(MachineActivator* a, Payments& p) {
-    connections.push_back(a->CurrentSumChangedEvent.Connect([this, &p](int sum) {
+    connections.push_back(a->CurrentSumChangedEvent.Connect([&p](int sum) {
       p.steps.push_back(sum - p.last);
       p.frames.push_back(static_cast<int>(engine::Time::frameCount()));
       p.last = sum;

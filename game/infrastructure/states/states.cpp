@@ -116,8 +116,9 @@ void GameStartState::Enter() {
 
 // --- GameLoopState -------------------------------------------------------------------------------------
 
-GameLoopState::GameLoopState(GameStateMachine* stateMachine, AllServices& services)
-    : _stateMachine(stateMachine), _saveLoadService(services.Single<SaveLoadService>()) {}
+// The loop only saves on its way out; it never moves the machine on, so it keeps no pointer to it.
+GameLoopState::GameLoopState(GameStateMachine* /*stateMachine*/, AllServices& services)
+    : _saveLoadService(services.Single<SaveLoadService>()) {}
 
 void GameLoopState::Exit() { _saveLoadService->Save(); }
 

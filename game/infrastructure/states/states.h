@@ -64,7 +64,6 @@ class GameLoopState final : public IState {
   void Exit() override;
 
  private:
-  GameStateMachine* _stateMachine;
   Services::SaveLoadService* _saveLoadService;
   engine::CompositeDisposable _disposables;
 };

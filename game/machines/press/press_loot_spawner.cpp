@@ -27,8 +27,12 @@ using Core::CollectableItems::Items::ItemsBehaviours::ResourcesCollector;
 engine::Vector3 PressLootSpawner::InsideUnitSphere() {
   // Rejection from the enclosing cube keeps the points uniform in the ball.
   for (;;) {
-    const engine::Vector3 p(engine::Random::Range(-1.f, 1.f), engine::Random::Range(-1.f, 1.f),
-                            engine::Random::Range(-1.f, 1.f));
+    // One draw per statement: arguments of one call are drawn in an order each compiler picks, which
+    // put the loot elsewhere under another compiler. z, y, x is the order the shipped build used.
+    const float z = engine::Random::Range(-1.f, 1.f);
+    const float y = engine::Random::Range(-1.f, 1.f);
+    const float x = engine::Random::Range(-1.f, 1.f);
+    const engine::Vector3 p(x, y, z);
     if (engine::SqrMagnitude(p) <= 1.f) return p;
   }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,27 @@ TEST(MessageBroker, ReceiverMayPublishAndStartReceivingNewTypes) {
   broker.Publish(Command{Kind::Start, 4});
   broker.Publish(LateMessage{});
   EXPECT_EQ(log, (std::vector<std::string>{"cmd", "score4", "late"}));
+}
+
+// A receiver may destroy the broker delivering to it: the others still hear this message, a
+// subscription outliving the broker disposes harmlessly, and the lists go once delivery is over (the
+// ASan build checks that nothing is touched after).
+TEST(MessageBroker, AReceiverMayDestroyTheBrokerMidDelivery) {
+  auto broker = std::make_unique<MessageBroker>();
+  std::vector<std::string> heard;
+  Disposable first = broker->Receive<Score>().Subscribe([&](const Score& s) {
+    heard.push_back("first " + std::to_string(s.points));
+    broker.reset();
+  });
+  Disposable second = broker->Receive<Score>().Subscribe(
+      [&](const Score& s) { heard.push_back("second " + std::to_string(s.points)); });
+  Disposable other = broker->Receive<Command>().Subscribe([&](const Command&) { heard.push_back("command"); });
+  broker->Publish(Score{4});
+  EXPECT_EQ(broker, nullptr);
+  EXPECT_EQ(heard, (std::vector<std::string>{"first 4", "second 4"}));
+  first.Dispose();
+  other.Dispose();
+  EXPECT_TRUE(first.IsDisposed());
 }
 
 }  // namespace

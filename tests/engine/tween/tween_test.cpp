@@ -281,6 +281,28 @@ TEST(TweenEngine, TweensEndSilentlyWithTheirEngineAndANewEngineStartsClean) {
   EXPECT_EQ(t.localScale(), Vector3(2));
 }
 
+// Each Engine keeps its own tweens in slots that a later Engine reuses: a handle kept from a dead
+// Engine must not reach the tween now in its old slot.
+TEST(TweenEngine, AHandleFromAnEngineThatIsGoneNeverReachesATweenOfTheNextOne) {
+  Tween stale;
+  {
+    Engine first;
+    Transform& t = first.CreateGameObject("Body")->transform();
+    stale = Tween::Scale(t, Vector3(2), 1.f);
+    EXPECT_TRUE(stale.IsActive());
+  }
+  Engine second;
+  Transform& t = second.CreateGameObject("Body")->transform();
+  Tween fresh = Tween::Scale(t, Vector3(2), 0.1f, Ease::Linear);
+  EXPECT_FALSE(stale.IsActive());
+  stale.Kill(true);
+  EXPECT_TRUE(fresh.IsActive()) << "killing the stale handle left the new tween alone";
+  EXPECT_EQ(Tween::ActiveCount(), 1u);
+  for (int i = 0; i < 6; ++i) second.Tick(1 / 60.f);
+  EXPECT_FALSE(fresh.IsActive());
+  EXPECT_EQ(t.localScale(), Vector3(2));
+}
+
 // --- Timelines -----------------------------------------------------------------------------------------
 
 // A pulse: four quarter-second steps to 1.1, 1, 1.1, 1, each with the default easing.

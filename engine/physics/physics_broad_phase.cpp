@@ -1,0 +1,157 @@
+// The grids of solids and triggers, and the search for trigger pairs in them.
+#include "engine/physics/physics_system.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <memory>
+
+#include "engine/physics/physics_world_internal.h"
+
+namespace engine {
+
+// The world's tuning and helpers (physics_world_internal.h).
+using namespace physics_detail;
+
+void PhysicsSystem::GridPlace(uint32_t i) {
+  Slot& s = slots_[i];
+  const physics_detail::CellRange r = solids_.RangeOf(s.fat);
+  const bool big = r.area() > kMaxCells;
+  if (s.inGrid) {
+    const bool sameGrid = s.inTriggerGrid == s.trigger;
+    if (sameGrid && big && s.oversized) return;
+    if (sameGrid && !big && !s.oversized && r == s.range) return;
+    GridRemove(i);
+  }
+  s.range = r;
+  s.oversized = big;
+  s.inTriggerGrid = s.trigger;
+  if (big)
+    oversized_.push_back(i);
+  else
+    GridFor(s.trigger).Insert(i, r);
+  s.inGrid = true;
+}
+
+void PhysicsSystem::GridRemove(uint32_t i) {
+  Slot& s = slots_[i];
+  if (!s.inGrid) return;
+  if (s.oversized)
+    std::erase(oversized_, i);
+  else
+    GridFor(s.inTriggerGrid).Remove(i, s.range);
+  s.inGrid = false;
+}
+
+// --- Triggers --------------------------------------------------------------------------------------------
+
+void PhysicsSystem::TestTriggerPair(uint32_t a, uint32_t b, const physics_detail::Settings& set) {
+  const Slot& A = slots_[a];
+  const Slot& B = slots_[b];
+  if (!A.trigger && !B.trigger) return;
+  if (A.body && A.body == B.body) return;
+  if (A.object == B.object) return;
+  if (!set.Meet(A.layer, B.layer)) return;
+  ++stats_.candidatePairs;
+  if (!A.aabb.Intersects(B.aabb)) return;
+  ++stats_.narrowPhaseChecks;
+  if (Separate(A.shape, B.shape).distance >= 0) return;
+  if (A.serial < B.serial)
+    found_.push_back({Key(A.serial, B.serial), a, b});
+  else
+    found_.push_back({Key(A.serial, B.serial), b, a});
+}
+
+void PhysicsSystem::FindTriggerPairs() {
+  found_.clear();
+  const auto& set = GlobalSettings();
+  if (set.matrixRevision != matrixRevision_) {
+    matrixRevision_ = set.matrixRevision;
+    allDirty_ = true;
+  }
+  if (allDirty_) {
+    for (const auto& cell : triggers_.cells()) {
+      const auto& items = cell.items;
+      const size_t n = items.size();
+      if (n == 0) continue;
+      const physics_detail::HashGrid::Cell* solid = solids_.Find(cell.x, cell.z);
+      for (size_t i = 0; i < n; ++i) {
+        const Slot& A = slots_[items[i]];
+        // Each pair once: in the first cell both cover.
+        auto first = [&](const Slot& B) {
+          return std::max(A.range.x0, B.range.x0) == cell.x && std::max(A.range.z0, B.range.z0) == cell.z;
+        };
+        for (size_t j = i + 1; j < n; ++j)
+          if (first(slots_[items[j]])) TestTriggerPair(items[i], items[j], set);
+        if (solid)
+          for (const uint32_t b : solid->items)
+            if (first(slots_[b])) TestTriggerPair(items[i], b, set);
+      }
+    }
+    for (size_t q = 0; q < oversized_.size(); ++q) {
+      const uint32_t a = oversized_[q];
+      for (uint32_t j = 0; j < slots_.size(); ++j) {
+        const Slot& o = slots_[j];
+        if (j == a || !o.collider || !o.inGrid || (o.oversized && j < a)) continue;
+        TestTriggerPair(a, j, set);
+      }
+    }
+    for (const uint32_t i : dirty_) slots_[i].dirty = false;
+    dirty_.clear();
+    allDirty_ = false;
+    std::sort(found_.begin(), found_.end(), ByKey);
+    return;
+  }
+  // Neither changed: still as they were, and still in key order.
+  for (const Pair& p : pairs_)
+    if (!slots_[p.a].dirty && !slots_[p.b].dirty) found_.push_back({p.key, p.a, p.b});
+  const size_t kept = found_.size();
+  for (size_t k = 0; k < dirty_.size(); ++k) PairAround(dirty_[k], set);
+  for (const uint32_t i : dirty_) slots_[i].dirty = false;
+  dirty_.clear();
+  // Only the pairs of changed colliders need sorting; a full sort of every pair each step grew as
+  // n log n with the yard.
+  const auto mid = found_.begin() + static_cast<std::ptrdiff_t>(kept);
+  std::sort(mid, found_.end(), ByKey);
+  if (kept == 0 || mid == found_.end()) return;
+  foundMerge_.clear();
+  std::merge(found_.begin(), mid, mid, found_.end(), std::back_inserter(foundMerge_), ByKey);
+  found_.swap(foundMerge_);
+}
+
+// Trigger pairs of one changed collider with its neighbours; of two changed ones, the lower slot works
+// the pair out.
+void PhysicsSystem::PairAround(uint32_t a, const physics_detail::Settings& set) {
+  const Slot& A = slots_[a];
+  if (!A.participating || !A.inGrid) return;
+  auto consider = [&](uint32_t b) {
+    if (b == a) return;
+    const Slot& B = slots_[b];
+    if (B.dirty && b < a) return;
+    if (!A.trigger && !B.trigger) return;
+    TestTriggerPair(a, b, set);
+  };
+  if (A.oversized) {
+    for (uint32_t j = 0; j < slots_.size(); ++j)
+      if (slots_[j].collider && slots_[j].inGrid) consider(j);
+    return;
+  }
+  const physics_detail::CellRange r = A.range;
+  // A solid collider can only pair with triggers.
+  for (int g = A.trigger ? 0 : 1; g < 2; ++g) {
+    const physics_detail::HashGrid& grid = g == 0 ? solids_ : triggers_;
+    for (int32_t x = r.x0; x <= r.x1; ++x)
+      for (int32_t z = r.z0; z <= r.z1; ++z) {
+        const physics_detail::HashGrid::Cell* cell = grid.Find(x, z);
+        if (!cell) continue;
+        for (const uint32_t b : cell->items) {
+          const Slot& B = slots_[b];
+          if (std::max(r.x0, B.range.x0) != x || std::max(r.z0, B.range.z0) != z) continue;
+          consider(b);
+        }
+      }
+  }
+  for (size_t q = 0; q < oversized_.size(); ++q) consider(oversized_[q]);
+}
+
+}  // namespace engine
