@@ -192,12 +192,30 @@ void PreferenceStore::ForgetPending() {
   clear_all_pending_ = false;
 }
 
+uint64_t PreferenceStore::AddFlushHook(std::function<void()> hook) {
+  flush_hooks_.emplace_back(++next_hook_id_, std::move(hook));
+  return next_hook_id_;
+}
+
+void PreferenceStore::RemoveFlushHook(uint64_t id) {
+  std::erase_if(flush_hooks_, [id](const auto& h) { return h.first == id; });
+}
+
 uint64_t PreferenceStore::Submit() {
+  // By index: a hook may add or remove hooks.
+  for (size_t i = 0; i < flush_hooks_.size(); ++i) {
+    auto hook = flush_hooks_[i].second;
+    hook();
+  }
   if (!writer_) {
     ForgetPending();
     return 0;
   }
-  if (pending_.empty() && !clear_all_pending_) return writer_->Resubmit();
+  if (pending_.empty() && !clear_all_pending_) {
+    const uint64_t ticket = writer_->Resubmit();
+    if (ticket) last_ticket_ = ticket;
+    return ticket;
+  }
   prefs_detail::PrefBatch batch;
   batch.clearAll = clear_all_pending_;
   for (SlotMap::iterator it : pending_) {
@@ -206,7 +224,12 @@ uint64_t PreferenceStore::Submit() {
                                    prefs_detail::PrefChange{s.present, s.type, s.intValue, s.floatValue, s.stringValue});
   }
   ForgetPending();
-  return writer_->Submit(std::move(batch));
+  return last_ticket_ = writer_->Submit(std::move(batch));
+}
+
+bool PreferenceStore::WaitForWrites() {
+  if (!writer_) return true;
+  return last_ticket_ == 0 || writer_->Wait(last_ticket_).ok;
 }
 
 void PreferenceStore::LogFailure(const std::string& reason) {

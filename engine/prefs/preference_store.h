@@ -9,6 +9,8 @@
 // Not thread-safe: the game touches its store from the main thread only; the writer thread sees only
 // copies handed to it.
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -80,6 +82,16 @@ class PreferenceStore {
   // The same write without waiting: the changes are copied to the writer thread. Also retries what an
   // earlier failed write kept. Inside a FlushBatch, the one request is made when the batch ends.
   void RequestFlush();
+
+  // Called at the start of every flush (Flush, RequestFlush, a FlushBatch's end), before the pending
+  // changes are taken: a service that keeps its values in memory writes them here, so they reach the
+  // disk in the same transaction as whatever asked for the flush. Returns an id for RemoveFlushHook.
+  uint64_t AddFlushHook(std::function<void()> hook);
+  void RemoveFlushHook(uint64_t id);
+
+  // Waits until the writes already asked for have been attempted (asks for none itself); true when the
+  // last one worked. For tests and tools; the game never waits.
+  bool WaitForWrites();
 
   // Flushes requested while one is alive become one request at its end: changes that belong together
   // (a purchase and its payment) reach the disk in one transaction or not at all.
@@ -158,6 +170,9 @@ class PreferenceStore {
   uint64_t seen_failures_ = 0;  // failures PollWrites or Flush has reported
   bool reported_failing_ = false;
   uint64_t seen_attempts_ = 0;
+  uint64_t last_ticket_ = 0;
+  std::vector<std::pair<uint64_t, std::function<void()>>> flush_hooks_;
+  uint64_t next_hook_id_ = 0;
   std::unique_ptr<prefs_detail::StoreWriter> writer_;  // null for an in-memory or read-only store
 };
 

@@ -241,6 +241,8 @@ TEST_F(SpawnSettingsAssetTest, ABadOrMissingSpawnSettingsFileStopsStartUp) {
   Write("Config/Bootstrap.json", std::string(std::istreambuf_iterator<char>(bootstrap), {}));
   std::ifstream physics(std::string(SCRAPYARD_SOURCE_DIR) + "/assets/Config/Physics.json");
   Write("Config/Physics.json", std::string(std::istreambuf_iterator<char>(physics), {}));
+  std::ifstream saving(std::string(SCRAPYARD_SOURCE_DIR) + "/assets/Config/Saving.json");
+  Write("Config/Saving.json", std::string(std::istreambuf_iterator<char>(saving), {}));
   for (const auto& yard : std::filesystem::directory_iterator(std::string(SCRAPYARD_SOURCE_DIR) + "/assets/Yard")) {
     std::ifstream f(yard.path());
     Write("Yard/" + yard.path().filename().string(), std::string(std::istreambuf_iterator<char>(f), {}));

@@ -79,7 +79,8 @@ void PressLootSpawner::DropLoot() {
   if (!_enableMoneyLoot) {
     if (_moneyService) {
       auto& counter = _moneyService->CountMoney;
-      counter.SetValue(counter.Value() + ResourcesCollector::BonusMoney(_moneyBonusCoefficient, _costPerItem));
+      Assets::Core::Infrastructure::Services::MoneyService::Add(
+          counter, ResourcesCollector::BonusMoney(_moneyBonusCoefficient, _costPerItem));
     }
     return;
   }
