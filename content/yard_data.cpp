@@ -154,6 +154,7 @@ YardLootSettings LoadLoot(const engine::JsonNode& n) {
   s.bonusPartChance = n.FloatIn("bonusPartChance", 0.f, 1.f);
   s.pileSize = n.IntIn("pileSize", 1, 12);
   s.pileRefill = n.FloatIn("pileRefill", 0.05f, 600.f);
+  s.maxLooseParts = n.IntIn("maxLooseParts", 1, 500);
   return s;
 }
 

@@ -26,6 +26,7 @@ class LootSpawner final : public engine::Component {
   float _spawnHeight = 0.f;        // loot appears this far above the spawner and drops
   float _spawnCooldown = 0.f;      // seconds from a collection to the next loot
   float _spawnDetailChance = 0.f;  // 0..1, a bonus part on each collection
+  int _maxLooseParts = 0;          // no bonus part while this many loose loot items lie about; 0: no cap
   // Effect prefab paths; empty plays nothing.
   std::string _collectFxTemplate;
   std::string _carGlowFxTemplate;

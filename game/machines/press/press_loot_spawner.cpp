@@ -72,7 +72,7 @@ bool Roll(float chance) { return engine::Random::Range(0.f, 1.f) < chance || cha
 }  // namespace
 
 void PressLootSpawner::DropLoot() {
-  if (_enableDetailLoot && _itemsFactory && Roll(_detailChanse))
+  if (_enableDetailLoot && _itemsFactory && Roll(_detailChanse) && !LootItem::AtCap(_maxLooseParts))
     if (Item* detail = _itemsFactory->CreateDetailLootItem(DropPoint() + InsideUnitSphere() * kDetailScatter))
       MakeLoot(*detail);
 
