@@ -107,9 +107,11 @@ void BM_RequestFlushOnTheMainThread(benchmark::State& state) {
   }
   state.counters["keys"] = changed;
 }
+// A fixed count: the timed part is tiny next to the untimed wait, which would otherwise run for ever.
 BENCHMARK(BM_RequestFlushOnTheMainThread)
     ->Arg(1)
     ->Arg(100)
+    ->Iterations(200)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true)
