@@ -10,6 +10,9 @@ namespace {
 
 constexpr float kYardExtent = 100.f;  // metres from the origin any placed thing may be
 constexpr int kMaxPrice = 100'000'000;
+// Money one pressed car brings: the press line can finish some 70 000 cars in an hour at its fastest,
+// and that hour's money must fit an int with room for bonuses.
+constexpr int kMaxMoneyPerCar = 10'000;
 
 engine::Vector3 ToVector(const std::array<float, 3>& a) { return {a[0], a[1], a[2]}; }
 
@@ -139,7 +142,7 @@ YardPressSettings LoadPress(const engine::JsonNode& n) {
   RequireCount(n, "powerCosts", s.powerCosts, s.inputCapacityByPower.size() - 1, "one per power level above the first");
   RequireCount(n, "speedCosts", s.speedCosts, s.workTimeBySpeed.size() - 1, "one per speed level above the first");
   s.takeCoolDown = n.FloatIn("takeCoolDown", 0.f, 10.f);
-  s.moneyPerCar = n.IntIn("moneyPerCar", 1, kMaxPrice);
+  s.moneyPerCar = n.IntIn("moneyPerCar", 1, kMaxMoneyPerCar);
   s.partChance = n.FloatIn("partChance", 0.f, 1.f);
   s.moneyStacks = n.IntIn("moneyStacks", 1, 4);
   s.moneyStackSize = n.IntIn("moneyStackSize", 1, 60);
