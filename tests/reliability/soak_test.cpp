@@ -3,7 +3,9 @@
 // bench/); memory is the live objects, bodies and colliders the engine holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 
 #include "content/autoplay.h"
@@ -35,9 +37,12 @@ TEST(Soak, ThreeGameHoursOfPlayKeepObjectsBodiesAndLooseItemsBounded) {
 #endif
 #endif
 #if defined(__SANITIZE_ADDRESS__) || defined(SCRAPYARD_SOAK_SANITIZED)
-  constexpr double kDefaultHours = 1.0;  // the sanitizers run it about five times slower
+  // A sanitized debug build runs a frame some forty times slower: twenty minutes in five-minute windows.
+  constexpr double kDefaultHours = 1.0 / 3.0;
+  constexpr int64_t window = 5 * 60 * 60;
 #else
   constexpr double kDefaultHours = 3.0;
+  constexpr int64_t window = 10 * 60 * 60;  // ten game minutes
 #endif
   const char* asked = std::getenv("SCRAPYARD_SOAK_HOURS");
   const double hours = asked ? std::atof(asked) : kDefaultHours;
@@ -48,8 +53,7 @@ TEST(Soak, ThreeGameHoursOfPlayKeepObjectsBodiesAndLooseItemsBounded) {
   std::string error;
   ASSERT_TRUE(host.Start(cfg, &error)) << error;
   content::Autoplay bot(host);
-  const int64_t window = 10 * 60 * 60;  // ten game minutes
-  const int64_t windows = static_cast<int64_t>(hours * 6);
+  const int64_t windows = std::max<int64_t>(2, std::llround(hours * 3600 * 60 / window));
   std::vector<Sample> samples;
   for (int64_t w = 0; w < windows; ++w) {
     const auto start = std::chrono::steady_clock::now();
@@ -58,7 +62,7 @@ TEST(Soak, ThreeGameHoursOfPlayKeepObjectsBodiesAndLooseItemsBounded) {
         std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / window;
     engine::Engine& e = host.engine();
     engine::PhysicsSystem& physics = engine::PhysicsSystem::Of(e);
-    samples.push_back({(w + 1) * 10.0, e.objects().size(), physics.bodyCount(), physics.colliderCount(), LooseLoot(e),
+    samples.push_back({static_cast<double>((w + 1) * window) / 3600.0, e.objects().size(), physics.bodyCount(), physics.colliderCount(), LooseLoot(e),
                        micros});
     const Sample& s = samples.back();
     std::printf("soak: %5.0f min  objects %zu  bodies %zu  colliders %zu  loose loot %zu  frame %.1f us\n", s.minute,
