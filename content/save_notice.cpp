@@ -17,7 +17,7 @@ void SetSaveNotice(engine::Engine& e, const std::string& text) {
     canvasGo = canvas->gameObject();
     e.DontDestroyOnLoad(canvasGo);
     engine::GameObject* panel = engine::CreateUIObject(e, kSaveNoticeName, &canvasGo->transform());
-    panel->GetComponent<engine::RectTransform>()->PlaceAt({0.5f, 1.f}, {1000, 110}, {0, -60});
+    panel->GetComponent<engine::RectTransform>()->PlaceAt({0.5f, 1.f}, {1000, 110}, {0, -170});  // under the HUD counters
     panel->AddComponent<engine::Image>()->color = {0.55f, 0.05f, 0.05f, 0.9f};
     engine::GameObject* labelGo = engine::CreateUIObject(e, std::string(kSaveNoticeName) + "Text", &panel->transform());
     labelGo->GetComponent<engine::RectTransform>()->PlaceAt({0.5f, 0.5f}, {980, 100}, {0, 0});
