@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/audio_device.h"
 #include "app/cli.h"
 #include "app/renderer.h"
@@ -50,13 +52,21 @@ std::string Escape(const std::string& s) {
   return out;
 }
 
+// A store (or save dir) this user may only read is still shown, read as it stands and left untouched.
+bool OnlyReadable(const std::string& dir) {
+  const std::string file = dir + "/prefs.db";
+  if (::access(dir.c_str(), F_OK) == 0 && ::access(dir.c_str(), W_OK) != 0) return true;
+  return ::access(file.c_str(), F_OK) == 0 && ::access(file.c_str(), R_OK) == 0 && ::access(file.c_str(), W_OK) != 0;
+}
+
 int DumpPrefs(const std::string& dir) {
   std::string error;
-  if (!content::PrepareSaveDir(dir, &error)) {
+  const bool readOnly = OnlyReadable(dir);
+  if (!readOnly && !content::PrepareSaveDir(dir, &error)) {
     std::fprintf(stderr, "scrapyard: %s\n", error.c_str());
     return 2;
   }
-  auto store = engine::PreferenceStore::Open(dir, &error);
+  auto store = readOnly ? engine::PreferenceStore::OpenReadOnly(dir, &error) : engine::PreferenceStore::Open(dir, &error);
   if (!store) {
     std::fprintf(stderr, "scrapyard: %s\n", error.c_str());
     return 2;
@@ -78,6 +88,27 @@ int DumpPrefs(const std::string& dir) {
     }
   }
   return 0;
+}
+
+// The process's exit code once the game has shut down: 3 when its last save failed, so no script or
+// player takes a run whose progress is lost for a good one.
+constexpr int kExitSaveFailed = 3;
+int ExitCodeAfter(const content::GameHost& host, int code) {
+  if (!host.lastSaveFailed()) return code;
+  std::fprintf(stderr, "scrapyard: the last save failed (%s); progress since the last good save is lost\n",
+               host.saveError().c_str());
+  return code == 0 ? kExitSaveFailed : code;
+}
+
+// The report's last line: where progress went, or that it did not.
+void PrintWhereProgressIs(content::GameHost& host) {
+  const std::string logPath = host.logPath();
+  const std::string prefsPath = host.prefs().path();
+  host.Shutdown();
+  if (host.lastSaveFailed())
+    std::printf("scrapyard: log in %s, progress NOT saved to %s\n", logPath.c_str(), prefsPath.c_str());
+  else
+    std::printf("scrapyard: log in %s, progress in %s\n", logPath.c_str(), prefsPath.c_str());
 }
 
 content::HostConfig HostConfigFor(const app::Options& o, const std::string& saveDir) {
@@ -112,9 +143,8 @@ int RunHeadless(const app::Options& o, const std::string& saveDir, int64_t frame
   std::printf("scrapyard: ran %lld frames (%.1f game seconds) in %.2f s wall (%.0fx real time)\n",
               static_cast<long long>(frames), gameSeconds, wall, wall > 0 ? gameSeconds / wall : 0.0);
   if (!counters.empty()) std::printf("scrapyard: %s\n", counters.c_str());
-  std::printf("scrapyard: log in %s, progress in %s\n", host.logPath().c_str(), host.prefs().path().c_str());
-  host.Shutdown();
-  return 0;
+  PrintWhereProgressIs(host);
+  return ExitCodeAfter(host, 0);
 }
 
 
@@ -139,9 +169,8 @@ int RunAutoplayHeadless(const app::Options& o, const std::string& saveDir, int64
   const double gameSeconds = static_cast<double>(frames) / 60.0;
   std::printf("scrapyard: autoplay ran %lld frames (%.1f game seconds) in %.2f s wall (%.0fx real time)\n",
               static_cast<long long>(frames), gameSeconds, wall, wall > 0 ? gameSeconds / wall : 0.0);
-  std::printf("scrapyard: log in %s, progress in %s\n", host.logPath().c_str(), host.prefs().path().c_str());
-  host.Shutdown();
-  return 0;
+  PrintWhereProgressIs(host);
+  return ExitCodeAfter(host, 0);
 }
 
 // With no display the game still shows what it does: the built-in player, headless, for five game
@@ -194,7 +223,7 @@ int RunDrive(const app::Options& o, const std::string& saveDir) {
   }
   const int code = content::RunDriverLoop(driver, std::cin, std::cout);
   host.Shutdown();
-  return code;
+  return ExitCodeAfter(host, code);
 }
 
 // Peak resident memory of this process in KiB (VmHWM), or -1 where the platform does not tell.
@@ -328,7 +357,7 @@ int RunWindowed(const app::Options& o, const std::string& saveDir) {
   }
   if (bot) std::printf("%s", bot->Report().c_str());
   host.Shutdown();
-  return exitCode;
+  return ExitCodeAfter(host, exitCode);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Preference store costs: a flush (one SQLite transaction, synced) with one or many changed keys on a
-// store the size of a played-in save, and reads served from memory.
+// store the size of a played-in save, the part of a requested flush the frame pays, and reads served
+// from memory.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -80,6 +81,41 @@ BENCHMARK(BM_FlushChangedKeys)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true)
     ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+
+// What the frame pays: handing the changes to the writer thread, which writes them while the frame goes
+// on. The writer is drained (untimed) after each round, so every round hands over the same work.
+void BM_RequestFlushOnTheMainThread(benchmark::State& state) {
+  const int changed = static_cast<int>(state.range(0));
+  ScratchDir dir;
+  auto store = FilledStore(dir, state);
+  if (!store) return;
+  std::vector<std::string> keys;
+  for (int i = 0; i < changed; ++i) keys.push_back(KeyName(i * kStoredKeys / changed));
+  int round = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ++round;
+    for (const std::string& key : keys) store->SetInt(key, round);
+    state.ResumeTiming();
+    store->RequestFlush();
+    state.PauseTiming();
+    if (!store->WaitForWrites()) {
+      state.SkipWithError("write failed");
+      break;
+    }
+    state.ResumeTiming();
+  }
+  state.counters["keys"] = changed;
+}
+// A fixed count: the timed part is tiny next to the untimed wait, which would otherwise run for ever.
+BENCHMARK(BM_RequestFlushOnTheMainThread)
+    ->Arg(1)
+    ->Arg(100)
+    ->Iterations(200)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
 
 void BM_GetFromMemory(benchmark::State& state) {
   ScratchDir dir;

@@ -21,6 +21,13 @@ void RegisterLoaders() {
     s.sceneId = n.IntIn("sceneId", 0, 100);
     return s;
   });
+  engine::DataAssets::RegisterLoader<SaveSettings>([](const engine::JsonNode& n) {
+    SaveSettings s;
+    s.flushIntervalSeconds = n.FloatIn("flushIntervalSeconds", 0.1f, 60.f);
+    s.backupIntervalSeconds = n.FloatIn("backupIntervalSeconds", 10.f, 86400.f);
+    s.backupCount = n.IntIn("backupCount", 0, 9);
+    return s;
+  });
 }
 
 // Every shipped asset, loaded once at start-up so a bad file is reported before the game runs.
@@ -46,6 +53,7 @@ void LoadDataAssets() {
   RegisterGarageDataLoaders();
   RegisterAwardsRollLoader();
   Require<BootstrapSettings>(BootstrapSettings::Path);
+  Require<SaveSettings>(SaveSettings::Path);
   Require<Core::CollectableItems::Items::Factorys::ItemsSpawnSettings>(
       Core::CollectableItems::Items::Factorys::ItemsSpawnSettings::Path);
   Require<PhysicsLayerSettings>(PhysicsLayerSettings::Path);
@@ -58,5 +66,7 @@ void LoadDataAssets() {
 }
 
 const BootstrapSettings& Bootstrap() { return Require<BootstrapSettings>(BootstrapSettings::Path); }
+
+const SaveSettings& Saving() { return Require<SaveSettings>(SaveSettings::Path); }
 
 }  // namespace content

@@ -313,6 +313,9 @@ class DriverCommands {
     } else {
       throw CommandError("pointer: field 'action' must be down, move or up, not " + Quoted(action));
     }
+    if (d_.pointerQueue_.size() >= Driver::kMaxQueuedPointerStates)
+      throw CommandError("pointer: " + std::to_string(d_.pointerQueue_.size()) +
+                         " pointer states are already waiting for their frames; step first");
     d_.pointerQueue_.push_back({down, {static_cast<float>(x), static_cast<float>(y)}});
     Answer a = Ok();
     a["queued"] = d_.pointerQueue_.size();

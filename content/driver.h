@@ -27,6 +27,8 @@ class Driver {
  public:
   // Most frames one step command may ask for; a longer run is several steps.
   static constexpr int64_t kMaxFramesPerStep = 1'000'000;
+  // Most pointer states waiting for their frames; a client that sends more steps first.
+  static constexpr size_t kMaxQueuedPointerStates = 1024;
 
   explicit Driver(GameHost& host);
 

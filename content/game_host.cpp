@@ -8,6 +8,7 @@
 
 #include "content/content.h"
 #include "content/physics_content.h"
+#include "content/save_notice.h"
 #include "engine/core/random.h"
 #include "engine/data/data_assets.h"
 #include "engine/input/input.h"
@@ -47,7 +48,12 @@ GameHost::~GameHost() { Shutdown(); }
 
 bool GameHost::Start(const HostConfig& config, std::string* error) {
   config_ = config;
+  lastSaveFailed_ = false;
+  saveError_.clear();
   if (!PrepareSaveDir(config_.saveDir, error)) return false;
+  // Before the log is rotated: a second game on this dir must not touch the first one's files.
+  lock_ = engine::SaveDirLock::Acquire(config_.saveDir, error);
+  if (!lock_) return false;
 
   // The previous run's log stays readable after a crash and restart.
   logPath_ = (fs::path(config_.saveDir) / "game.log").string();
@@ -82,6 +88,9 @@ bool GameHost::Start(const HostConfig& config, std::string* error) {
     return false;
   }
 
+  saving_ = Saving();
+  lastFlushAt_ = lastBackupAt_ = 0;
+
   sdk_.SetBucket(config_.abBucket);
   // What the game reported to the SDK, one JSON line per call; the previous run's file is kept too.
   const std::string analytics = (fs::path(config_.saveDir) / kAnalyticsFileName).string();
@@ -110,6 +119,38 @@ void GameHost::StepFrame(const std::function<void()>& feedInput) {
   engine::Input::Instance().BeginFrame();
   if (feedInput) feedInput();
   engine_->Tick(kFrameSeconds);
+  AfterFrame();
+}
+
+void GameHost::AfterFrame() {
+  if (!prefs_ || !engine_) return;
+  const double now = engine_->time().unscaledTime;
+  if (now - lastFlushAt_ >= saving_.flushIntervalSeconds - 1e-6) {
+    lastFlushAt_ = now;
+    prefs_->RequestFlush();  // also retries what a failed write kept
+  }
+  if (saving_.backupCount > 0 && now - lastBackupAt_ >= saving_.backupIntervalSeconds - 1e-6) {
+    lastBackupAt_ = now;
+    prefs_->RequestBackup(saving_.backupCount);
+  }
+  if (prefs_->PollWrites()) OnWriteStatusChanged();
+}
+
+void GameHost::OnWriteStatusChanged() {
+  const engine::PreferenceStore::WriteStatus status = prefs_->writeStatus();
+  if (status.failing) {
+    saveError_ = status.error.empty() ? "unknown error" : status.error;
+    // On stderr whatever the log settings: the log itself may be on the disk that is failing.
+    std::fprintf(stderr,
+                 "scrapyard: cannot save progress to %s (%s); it is kept in memory and saving is retried every "
+                 "%g s\n",
+                 prefs_->path().c_str(), saveError_.c_str(), static_cast<double>(saving_.flushIntervalSeconds));
+    if (engine_) SetSaveNotice(*engine_, "Progress is NOT being saved: " + saveError_ + ". Free some space; the game keeps trying.");
+  } else {
+    saveError_.clear();
+    std::fprintf(stderr, "scrapyard: progress is being saved again to %s\n", prefs_->path().c_str());
+    if (engine_) SetSaveNotice(*engine_, "");
+  }
 }
 
 void GameHost::StepFrames(int64_t n) {
@@ -122,6 +163,7 @@ void GameHost::SetApplicationPaused(bool paused) {
 }
 
 void GameHost::Shutdown() {
+  const bool started = engine_ != nullptr;
   if (prefs_) prefs_->Flush();
   // Scene components hold services, so the scene goes first; services only hold process-wide
   // subscriptions, which outlive the engine.
@@ -129,7 +171,14 @@ void GameHost::Shutdown() {
   engine_.reset();
   Assets::Core::Infrastructure::Services::AllServices::Instance().Reset();
   if (prefs_) {
-    prefs_->Flush();
+    lastSaveFailed_ = !prefs_->Flush();
+    if (lastSaveFailed_) {
+      saveError_ = prefs_->writeStatus().error;
+      engine::Log("The last save failed (" + saveError_ + "); progress since the last good save is lost");
+    } else if (started && saving_.backupCount > 0) {
+      prefs_->RequestBackup(saving_.backupCount);
+      if (std::string why = prefs_->WaitForBackups(); !why.empty()) engine::Log("Preference store backup failed: " + why);
+    }
     engine::PreferenceStore::SetCurrent(nullptr);
     prefs_.reset();
   }
@@ -141,6 +190,7 @@ void GameHost::Shutdown() {
     engine::RemoveLogSink(fileLog_.get());
     fileLog_.reset();
   }
+  lock_.reset();
 }
 
 }  // namespace content

@@ -10,7 +10,9 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/platform/publisher_sdk.h"
+#include "content/settings.h"
 #include "engine/prefs/preference_store.h"
+#include "engine/prefs/save_dir_lock.h"
 #include "engine/ui/event_system.h"
 
 namespace content {
@@ -43,8 +45,12 @@ class GameHost {
   // The app going to (true) or back from the background. Going there, the game saves its progress and
   // every pending preference reaches the disk, as a phone may kill the app there without a word.
   void SetApplicationPaused(bool paused);
-  // Flushes pending preferences and tears the game down; safe to call twice.
+  // Flushes pending preferences, backs the store up and tears the game down; safe to call twice.
   void Shutdown();
+  // The final flush of Shutdown failed: progress since the last good write is lost.
+  bool lastSaveFailed() const { return lastSaveFailed_; }
+  // Why writing fails, while it does; empty while progress reaches the disk.
+  const std::string& saveError() const { return saveError_; }
 
   engine::Engine& engine() { return *engine_; }
   engine::PreferenceStore& prefs() { return *prefs_; }
@@ -61,7 +67,17 @@ class GameHost {
   std::unique_ptr<engine::FileLogSink> fileLog_;
   engine::StderrLogSink stderrLog_;
   engine::MemoryLogSink memoryLog_;
+  // Every frame: the periodic flush and backup, and the player told when writing starts failing or
+  // works again.
+  void AfterFrame();
+  void OnWriteStatusChanged();
+
+  std::unique_ptr<engine::SaveDirLock> lock_;  // taken before anything in the dir is touched
   std::unique_ptr<engine::PreferenceStore> prefs_;
+  SaveSettings saving_;
+  double lastFlushAt_ = 0, lastBackupAt_ = 0;
+  bool lastSaveFailed_ = false;
+  std::string saveError_;
   engine::LocalPublisherSdk sdk_;
   std::unique_ptr<engine::Engine> engine_;
   std::unique_ptr<engine::EventSystem> events_;  // leaves the engine before the engine goes

@@ -10,4 +10,14 @@ struct BootstrapSettings {
 
 const BootstrapSettings& Bootstrap();
 
+// How progress reaches the disk, from assets/Config/Saving.json.
+struct SaveSettings {
+  static constexpr const char* Path = "Config/Saving";
+  float flushIntervalSeconds = 3.f;     // game seconds between flushes of whatever changed
+  float backupIntervalSeconds = 300.f;  // game seconds between backups of the store
+  int backupCount = 3;                  // backups kept beside the store; 0 keeps none
+};
+
+const SaveSettings& Saving();
+
 }  // namespace content

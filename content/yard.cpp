@@ -681,6 +681,7 @@ struct Yard {
     spawner->_spawnHeight = s.spawnHeight;
     spawner->_spawnCooldown = s.spawnCooldown;
     spawner->_spawnDetailChance = s.bonusPartChance;
+    spawner->_maxLooseParts = s.maxLooseParts;
     spawner->_collectFxTemplate = looks::kCollectFx;
     spawner->_carGlowFxTemplate = looks::kGlowFx;
     spawner->_detailGlowFxTemplate = looks::kGlowFx;
@@ -937,6 +938,7 @@ struct Yard {
     loot->_enableMoneyLoot = true;
     loot->_enableMoneyStacks = true;
     loot->_enableDetailLoot = true;
+    loot->_maxLooseParts = YardLoot().maxLooseParts;
     loot->_enableMoneyFx = true;
     engine::GameObject* drop = Make(e, "PartDrop", &line->transform(), site + Vector3{-4.5f, 0, 9.5f});
     loot->_lootDropTarget = &drop->transform();

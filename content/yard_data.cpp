@@ -10,6 +10,9 @@ namespace {
 
 constexpr float kYardExtent = 100.f;  // metres from the origin any placed thing may be
 constexpr int kMaxPrice = 100'000'000;
+// Money one pressed car brings: the press line can finish some 70 000 cars in an hour at its fastest,
+// and that hour's money must fit an int with room for bonuses.
+constexpr int kMaxMoneyPerCar = 10'000;
 
 engine::Vector3 ToVector(const std::array<float, 3>& a) { return {a[0], a[1], a[2]}; }
 
@@ -148,7 +151,8 @@ YardPressSettings LoadPress(const engine::JsonNode& n) {
   RequireCount(n, "powerCosts", s.powerCosts, s.inputCapacityByPower.size() - 1, "one per power level above the first");
   RequireCount(n, "speedCosts", s.speedCosts, s.workTimeBySpeed.size() - 1, "one per speed level above the first");
   s.takeCoolDown = n.FloatIn("takeCoolDown", 0.f, 10.f);
-  s.moneyPerCarByPower = Prices(n, "moneyPerCarByPower");
+  // Money per car is bounded like a price, so an hour of play cannot overflow the counter.
+  for (const engine::JsonNode& e : n.Array("moneyPerCarByPower")) s.moneyPerCarByPower.push_back(e.AsIntIn(1, kMaxMoneyPerCar));
   RequireCount(n, "moneyPerCarByPower", s.moneyPerCarByPower, s.inputCapacityByPower.size(), "one per power level");
   s.partChance = n.FloatIn("partChance", 0.f, 1.f);
   s.moneyStacks = n.IntIn("moneyStacks", 1, 4);
@@ -164,6 +168,7 @@ YardLootSettings LoadLoot(const engine::JsonNode& n) {
   s.bonusPartChance = n.FloatIn("bonusPartChance", 0.f, 1.f);
   s.pileSize = n.IntIn("pileSize", 1, 12);
   s.pileRefill = n.FloatIn("pileRefill", 0.05f, 600.f);
+  s.maxLooseParts = n.IntIn("maxLooseParts", 1, 500);
   return s;
 }
 

@@ -77,6 +77,7 @@ struct YardLootSettings {
   float spawnCooldown = 5.f;
   float spawnHeight = 1.5f;
   float bonusPartChance = 0.15f;
+  int maxLooseParts = 24;  // loose parts lying about at most; past it, no new bonus or press part drops
   int pileSize = 6;
   float pileRefill = 3.f;  // seconds per new part, counted while the pile is not full
 };

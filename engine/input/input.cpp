@@ -1,5 +1,8 @@
 #include "engine/input/input.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/screen.h"
 
 namespace engine {
@@ -16,7 +19,16 @@ void Input::BeginFrame() {
   for (auto& [name, b] : buttons_) b.prev = b.down;
 }
 
-void Input::SetPointer(bool down, const Vector2& p) {
+void Input::SetPointer(bool down, const Vector2& position) {
+  // Whatever a platform or a client sends, the game only sees a point within one screen size of the
+  // screen: a position off it stays off it (it hits no UI), but is near enough that every sum made of it
+  // stays finite. A coordinate that is not a number keeps the last one.
+  auto onScreen = [](float v, float last, int size) {
+    if (std::isnan(v)) return last;
+    const float s = static_cast<float>(std::max(size, 1));
+    return std::clamp(v, -s, 2.f * s);
+  };
+  const Vector2 p{onScreen(position.x, pointerPos_.x, Screen::width()), onScreen(position.y, pointerPos_.y, Screen::height())};
   // A press that starts this frame has no movement of its own.
   if (down && !pointer_) prevPointerPos_ = p;
   pointer_ = down;
@@ -28,6 +40,7 @@ void Input::SetKey(Key key, bool down) {
 }
 
 void Input::SetVirtualAxis(std::string_view name, float value) {
+  if (std::isnan(value)) value = 0.f;
   auto it = axes_.find(name);
   if (it == axes_.end())
     axes_.emplace(std::string(name), std::clamp(value, -1.f, 1.f));

@@ -28,7 +28,9 @@ class Input {
 
   // --- platform side ---
   void BeginFrame();
-  void SetPointer(bool down, const Vector2& screenPosition);  // latest state; edges derived
+  // Latest state; edges derived. Kept within one screen size of the screen; a NaN coordinate keeps
+  // the last one.
+  void SetPointer(bool down, const Vector2& screenPosition);
   void SetKey(Key key, bool down);
   // Axes published by an on-screen control (the floating joystick); kept until changed.
   void SetVirtualAxis(std::string_view name, float value);

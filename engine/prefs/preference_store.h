@@ -2,11 +2,15 @@
 // The player's preferences: ints, floats and strings by key, one value per key.
 //
 // Reads are served from memory. A Set or Delete only changes memory and marks the key; nothing reaches
-// the file until Flush, which writes every marked change in one SQLite transaction, so a crash loses at
-// most the changes made since the last successful Flush and never half of one.
+// the file until a flush hands every marked change to the store's writer thread, which writes them in
+// one SQLite transaction, so a crash loses at most the changes made since the last successful write and
+// never half of one. RequestFlush returns at once (the frame never waits for the disk); Flush waits.
 //
-// Not thread-safe: the game touches its store from the main thread only.
+// Not thread-safe: the game touches its store from the main thread only; the writer thread sees only
+// copies handed to it.
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -14,10 +18,11 @@
 #include <string_view>
 #include <vector>
 
-struct sqlite3;
-struct sqlite3_stmt;
-
 namespace engine {
+
+namespace prefs_detail {
+class StoreWriter;
+}
 
 enum class PrefType { Int, Float, String };
 
@@ -40,10 +45,16 @@ class PreferenceStore {
   // deleted), one line saying so is logged and kept in notice(), and a fresh store takes its place.
   // Returns nullptr only when the directory cannot be created or written, or the file cannot be created
   // or written at all; *error (if given) then holds one line saying why.
+  // Refused, with nothing moved, are a "prefs.db" (or companion) that is not a regular file and a file
+  // this process may not read or write. A damaged file is recovered from the newest backup that passes
+  // every check ("<dir>/prefs.db.backup-N", see RequestBackup), when there is one.
   static std::unique_ptr<PreferenceStore> Open(const std::string& dir, std::string* error);
+  // Reads "<dir>/prefs.db" without writing anything, even a file or directory this process may not
+  // write; a damaged file is an error here, never moved. Its changes cannot be flushed.
+  static std::unique_ptr<PreferenceStore> OpenReadOnly(const std::string& dir, std::string* error);
 
-  // Does NOT flush: changes not flushed are dropped. The app flushes on a clean exit and when it goes to
-  // the background; a store dying without that behaves like a crash.
+  // Does NOT flush: changes not handed to the writer are dropped; what was handed over gets one last
+  // attempt. The app flushes on a clean exit and when it goes to the background.
   ~PreferenceStore();
 
   PreferenceStore(const PreferenceStore&) = delete;
@@ -65,11 +76,51 @@ class PreferenceStore {
   void DeleteKey(std::string_view key);
   void DeleteAll();
 
-  // Writes every pending change in one transaction. On failure returns false, logs one line and keeps
-  // every pending change (memory is untouched), so a later Flush can still write them.
+  // Writes every pending change in one transaction and waits for it. On failure returns false, logs one
+  // line and keeps every pending change (memory is untouched), so a later flush can still write them.
   bool Flush();
+  // The same write without waiting: the changes are copied to the writer thread. Also retries what an
+  // earlier failed write kept. Inside a FlushBatch, the one request is made when the batch ends.
+  void RequestFlush();
 
-  // Keys whose change awaits a Flush, plus one while a DeleteAll does.
+  // Called at the start of every flush (Flush, RequestFlush, a FlushBatch's end), before the pending
+  // changes are taken: a service that keeps its values in memory writes them here, so they reach the
+  // disk in the same transaction as whatever asked for the flush. Returns an id for RemoveFlushHook.
+  uint64_t AddFlushHook(std::function<void()> hook);
+  void RemoveFlushHook(uint64_t id);
+
+  // Waits until the writes already asked for have been attempted (asks for none itself); true when the
+  // last one worked. For tests and tools; the game never waits.
+  bool WaitForWrites();
+
+  // Flushes requested while one is alive become one request at its end: changes that belong together
+  // (a purchase and its payment) reach the disk in one transaction or not at all.
+  class FlushBatch {
+   public:
+    explicit FlushBatch(PreferenceStore* store);
+    ~FlushBatch();
+    FlushBatch(const FlushBatch&) = delete;
+    FlushBatch& operator=(const FlushBatch&) = delete;
+
+   private:
+    PreferenceStore* store_;
+  };
+
+  struct WriteStatus {
+    bool failing = false;    // the last write failed; its changes are kept for the next one
+    std::string error;       // why, while failing
+    uint64_t failures = 0;   // failed writes so far
+  };
+  WriteStatus writeStatus() const;
+  // Main thread, once a frame: logs when writing starts failing or works again. True on such a change.
+  bool PollWrites();
+
+  // Asks the writer for a backup of the store after the writes asked before it, keeping `keep` of them.
+  void RequestBackup(int keep);
+  // Waits for the backups asked for; the error of the last one, empty when it worked.
+  std::string WaitForBackups();
+
+  // Keys whose change awaits a write, plus one while a DeleteAll does.
   size_t PendingCount() const;
 
   // Every stored key, sorted by key in byte order.
@@ -79,6 +130,7 @@ class PreferenceStore {
   const std::string& path() const { return path_; }
   // The moved-aside line, when Open had to move a bad file; empty otherwise.
   const std::string& notice() const { return notice_; }
+  bool readOnly() const { return read_only_; }
 
   // The store of the running game. Never owned here: whoever sets one clears it (SetCurrent(nullptr))
   // before it dies. Without one, a process-wide in-memory store stands in.
@@ -98,16 +150,13 @@ class PreferenceStore {
   // byte order Entries promises. Map nodes never move, so pending_ can hold iterators.
   using SlotMap = std::map<std::string, Slot, std::less<>>;
 
-  struct StatementDeleter {
-    void operator()(sqlite3_stmt* stmt) const;
-  };
-  using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
-
   const Slot* Find(std::string_view key) const;
   Slot& Touch(std::string_view key);
-  bool WritePending();
   void ForgetPending();
-  void Close();
+  // Hands the pending changes to the writer; its ticket, or 0 when nothing needed writing.
+  uint64_t Submit();
+  void LogFailure(const std::string& reason);
+  static std::unique_ptr<PreferenceStore> OpenFile(const std::string& dir, bool readOnly, std::string* error);
 
   SlotMap slots_;
   std::vector<SlotMap::iterator> pending_;  // in first-change order; each slot at most once
@@ -115,15 +164,16 @@ class PreferenceStore {
 
   std::string path_;
   std::string notice_;
-  sqlite3* db_ = nullptr;  // null for an in-memory store; statements below are finalized before close
-  Statement begin_;
-  Statement commit_;
-  Statement rollback_;
-  Statement upsert_;
-  Statement delete_one_;
-  Statement delete_all_;
-
-  friend class PreferenceStoreOpener;
+  bool read_only_ = false;
+  int batch_depth_ = 0;
+  bool batch_wants_flush_ = false;
+  uint64_t seen_failures_ = 0;  // failures PollWrites or Flush has reported
+  bool reported_failing_ = false;
+  uint64_t seen_attempts_ = 0;
+  uint64_t last_ticket_ = 0;
+  std::vector<std::pair<uint64_t, std::function<void()>>> flush_hooks_;
+  uint64_t next_hook_id_ = 0;
+  std::unique_ptr<prefs_detail::StoreWriter> writer_;  // null for an in-memory or read-only store
 };
 
 }  // namespace engine

@@ -12,7 +12,7 @@ void DebugTools::Awake() { _moneyService = AllServices::Instance().Single<MoneyS
 
 void DebugTools::Update() {
   if (_moneyService && engine::Input::Instance().GetKeyDown(engine::Key::M))
-    _moneyService->CountMoney.SetValue(_moneyService->CountMoney.Value() + MoneyPerPress);
+    MoneyService::Add(_moneyService->CountMoney, MoneyPerPress);
 }
 
 }  // namespace Internal::Utils

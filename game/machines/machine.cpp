@@ -57,8 +57,15 @@ void Machine::LoadData() {
 
 void Machine::SaveData() {
   if (!_saveLoadService) return;
-  _saveLoadService->SaveInt(_saveKeyPrefix + _isOpenSaveKey, _isOpen ? 1 : 0);
-  _saveLoadService->SaveInt(_saveKeyPrefix + _isCreatedSaveKey, _isCreated ? 1 : 0);
+  // A stored flag other than 0 or 1 reads as not set, but it is not the game's to erase: a false flag
+  // leaves it as it is, and only the player setting the flag replaces it with 1.
+  auto save = [this](const std::string& key, bool value) {
+    int stored = 0;
+    if (!value && _saveLoadService->TryLoadInt(key, stored) && stored != 0 && stored != 1) return;
+    _saveLoadService->SaveInt(key, value ? 1 : 0);
+  };
+  save(_saveKeyPrefix + _isOpenSaveKey, _isOpen);
+  save(_saveKeyPrefix + _isCreatedSaveKey, _isCreated);
 }
 
 }  // namespace IdleByTovrin::GameLogic

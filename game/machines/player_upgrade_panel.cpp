@@ -110,7 +110,7 @@ void PlayerUpgradePanel::AddMoneyForAds() {
       return;
     }
     if (MoneyService* money = AllServices::Instance().Single<MoneyService>())
-      money->CountMoney.SetValue(money->CountMoney.Value() + AdsMoneyReward);
+      MoneyService::Add(money->CountMoney, AdsMoneyReward);
   });
 }
 

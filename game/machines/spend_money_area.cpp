@@ -5,6 +5,7 @@
 
 #include "engine/core/time.h"
 #include "engine/physics/collider.h"
+#include "engine/prefs/preference_store.h"
 #include "game/characters/player.h"
 #include "game/items/create/money_factory.h"
 #include "game/items/item.h"
@@ -59,10 +60,27 @@ void SpendMoneyArea::Pay(int step) {
     }
   }
   _spendCollDownTimer = _spendMoneyCollDown;
-  // May create the machine, and through the chain open the next one, inside this call.
   MachineActivator* activator = _machineActivator.get();
-  activator->SetCurrentSum(activator->CurrentSum() +
-                           std::clamp(step, 0, std::max(0, activator->Cost() - activator->CurrentSum())));
+  const int add = std::clamp(step, 0, std::max(0, activator->Cost() - activator->CurrentSum()));
+  if (activator->CurrentSum() + add != activator->Cost()) {
+    _moneyService->HoldPaidIn(add);
+    _heldSum += add;
+    activator->SetCurrentSum(activator->CurrentSum() + add);
+    return;
+  }
+  // The last payment: the machine's flags, the money spent and whatever the chain opens next are one
+  // flush, so a crash keeps either the purchase with its payment or neither.
+  engine::PreferenceStore::FlushBatch batch(engine::PreferenceStore::Current());
+  _moneyService->ReleasePaidIn(_heldSum);
+  _heldSum = 0;
+  // May create the machine, and through the chain open the next one, inside this call.
+  activator->SetCurrentSum(activator->CurrentSum() + add);
+  engine::PreferenceStore::Current()->RequestFlush();
+}
+
+void SpendMoneyArea::OnDestroy() {
+  if (_moneyService && _heldSum > 0) _moneyService->RefundPaidIn(_heldSum);
+  _heldSum = 0;
 }
 
 void SpendMoneyArea::OnTriggerEnter(engine::Collider* other) {

@@ -35,6 +35,9 @@ class SpendMoneyArea : public engine::Component {
   void Update() override;
   void OnTriggerEnter(engine::Collider* other) override;
   void OnTriggerExit(engine::Collider* other) override;
+  // An unfinished purchase's money goes back to the player when the zone goes (at the latest when the
+  // game ends), so nothing paid in is lost; the stored money counter held it all along.
+  void OnDestroy() override;
 
   bool HasPlayer() const { return static_cast<bool>(_player); }
   // One payment step as it would be taken now: a sixth of the price rounded up, no more than the money
@@ -47,6 +50,7 @@ class SpendMoneyArea : public engine::Component {
 
   float _spendCollDownTimer = 0.f;
   float _startSpendTimer = 0.f;
+  int _heldSum = 0;  // paid in by this zone and held by the money service until the purchase is done
   Assets::Core::Infrastructure::Services::MoneyService* _moneyService = nullptr;
   Core::CollectableItems::Items::Factorys::IMoneyFactory* _moneyFactory = nullptr;
   engine::Ref<Player> _player;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "engine/prefs/preference_store.h"
 
 namespace Assets::Core::Infrastructure::Services {
 
@@ -26,6 +27,15 @@ void SaveLoadService::Load() {
 void SaveLoadService::Save() {
   engine::Log("SAVING....");
   for (size_t i = 0; i < _saveLoadList.size(); ++i) _saveLoadList[i]->Save();
+}
+
+}  // namespace Assets::Core::Infrastructure::Services
+
+namespace Assets::Core::Infrastructure::Services {
+
+void SaveLoadService::SaveNow() {
+  Save();
+  engine::PreferenceStore::Current()->RequestFlush();
 }
 
 }  // namespace Assets::Core::Infrastructure::Services

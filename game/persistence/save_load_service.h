@@ -26,6 +26,9 @@ class SaveLoadService final : public IService {
   void Register(ISaveLoad* saveLoad);
   void Load();
   void Save();
+  // Save, then ask the store for a flush at once (without waiting for the disk): for changes a crash
+  // must not lose, such as a car parked or taken away.
+  void SaveNow();
   size_t ParticipantCount() const { return _saveLoadList.size(); }
 
  private:

@@ -7,11 +7,13 @@ namespace Internal::Infrastructure::Services::SaveLoad {
 
 namespace {
 engine::PreferenceStore& Store() { return *engine::PreferenceStore::Current(); }
+// Each save asks for a flush without waiting for the disk: the store copies every pending change to its
+// writer thread, which commits them in one transaction, in the order asked.
 }  // namespace
 
 void SaveLoadServiceByTovrin::SaveInt(std::string_view k, int v) {
   Store().SetInt(k, v);
-  Store().Flush();
+  Store().RequestFlush();
 }
 
 bool SaveLoadServiceByTovrin::TryLoadInt(std::string_view k, int& v) {
@@ -28,7 +30,7 @@ int SaveLoadServiceByTovrin::LoadInt(std::string_view k, int def) { return Store
 
 void SaveLoadServiceByTovrin::SaveFloat(std::string_view k, float v) {
   Store().SetFloat(k, v);
-  Store().Flush();
+  Store().RequestFlush();
 }
 
 bool SaveLoadServiceByTovrin::TryLoadFloat(std::string_view k, float& v) {
@@ -46,7 +48,7 @@ float SaveLoadServiceByTovrin::LoadFloat(std::string_view k, float def) {
 
 void SaveLoadServiceByTovrin::SaveString(std::string_view k, std::string_view v) {
   Store().SetString(k, v);
-  Store().Flush();
+  Store().RequestFlush();
 }
 
 bool SaveLoadServiceByTovrin::TryLoadString(std::string_view k, std::string& v) {

@@ -1,6 +1,7 @@
 #pragma once
 // The typed front to the platform's preference store for scene components. Every save is flushed at
-// once, which also persists whatever other services wrote into the store since the last flush.
+// once, which also persists whatever other services wrote into the store since the last flush. The
+// flush is handed to the store's writer thread, so a save never makes a frame wait for the disk.
 #include <string>
 #include <string_view>
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/screen.h"
+
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
@@ -242,6 +244,19 @@ TEST_F(DriverTest, AxesPersistAcrossStepsUntilChanged) {
   Ok(R"({"cmd":"step","frames":10})");
   EXPECT_EQ(in.GetVirtualAxis("Horizontal"), 0.f);
   EXPECT_EQ(in.GetVirtualAxis("Vertical"), 0.f);
+}
+
+TEST_F(DriverTest, PointerStatesWaitingForFramesAreBoundedAndOffScreenOnesClamped) {
+  const size_t cap = content::Driver::kMaxQueuedPointerStates;
+  for (size_t i = 0; i < cap; ++i) Ok(R"({"cmd":"pointer","action":"move","x":1e39,"y":5})");
+  json refused = Send(R"({"cmd":"pointer","action":"move","x":1,"y":1})");
+  EXPECT_EQ(refused["ok"], false);
+  EXPECT_NE(refused["error"].get<std::string>().find("step first"), std::string::npos) << refused.dump();
+  Ok(R"({"cmd":"step","frames":1})");
+  EXPECT_EQ(engine::Input::Instance().pointerPosition().x, 2.f * static_cast<float>(engine::Screen::width()))
+      << "a point far off the screen reaches the game near it";
+  Ok(R"({"cmd":"step","frames":1100})");
+  EXPECT_EQ(Ok(R"({"cmd":"pointer","action":"move","x":1,"y":1})")["queued"], 1) << "stepping made room";
 }
 
 TEST_F(DriverTest, PointerStatesReachInputOneSteppedFrameEach) {

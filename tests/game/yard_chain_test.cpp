@@ -377,6 +377,10 @@ TEST_F(YardFiles, ABadYardFileStopsStartUpNamingFileAndField) {
       {"Yard/Press.json", R"("moneyPerCarByPower": [25, 35, 55, 80])", R"("moneyPerCarByPower": [25, 35, 55])",
        R"(field "moneyPerCarByPower": expected 4 entries)"},
       {"Yard/Press.json", R"("workTimeBySpeed": [1.6, 1.2, 0.9, 0.6])", R"("workTimeBySpeed": [1.6, 1.2, 0.9])", R"(field "speedCosts": expected 2 entries)"},
+      // An hour of pressing at this price would pass the largest int.
+      {"Yard/Press.json", R"("moneyPerCarByPower": [25, 35, 55, 80])", R"("moneyPerCarByPower": [25, 35, 55, 1000000])",
+       R"(field "moneyPerCarByPower[3]": expected a number from 1 to 10000)"},
+      {"Yard/Loot.json", R"("maxLooseParts": 24)", R"("maxLooseParts": 0)", R"(field "maxLooseParts": expected a number from 1)"},
       {"Yard/Loot.json", R"("freeSpots": [[-5, 0, 3], [-8.5, 0, 6.5]])", R"("freeSpots": [[-5, 0], [-8.5, 0, 6.5]])", R"(field "freeSpots[0]": expected [x, y, z])"},
   };
   for (const Case& c : cases) {

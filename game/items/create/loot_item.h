@@ -19,6 +19,13 @@ class LootItem final : public engine::Component, public Items::Givers::IItemGive
 
   engine::Event<> CollectedEvent;
 
+  LootItem() { ++LiveCount(); }
+  ~LootItem() override { --LiveCount(); }
+  // Loose loot of every engine alive in the process; what caps the parts a long session leaves about.
+  static int Loose() { return LiveCount(); }
+  // True when `cap` (> 0) loose items already lie about.
+  static bool AtCap(int cap) { return cap > 0 && Loose() >= cap; }
+
   float _takeCoolDownCoeff = 0.35f;  // loot is picked up about three times faster than from a pile
 
   void Start() override;
@@ -46,6 +53,10 @@ class LootItem final : public engine::Component, public Items::Givers::IItemGive
   int _defaultLayerId = 0;
   bool _started = false;
   bool _collected = false;
+  static int& LiveCount() {
+    static int count = 0;
+    return count;
+  }
 };
 
 }  // namespace Core::CollectableItems::Create

@@ -95,7 +95,7 @@ void LootSpawner::OnCollected() {
     }
   }
 
-  if (Roll(_spawnDetailChance) && _itemsFactory) {
+  if (Roll(_spawnDetailChance) && _itemsFactory && !LootItem::AtCap(_maxLooseParts)) {
     // Not tracked: the bonus part lies until someone takes it.
     if (Item* detail = _itemsFactory->CreateDetailLootItem(at))
       detail->gameObject()->AddComponent<LootItem>()->AddFx(_detailGlowFxTemplate);

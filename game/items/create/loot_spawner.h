@@ -28,6 +28,7 @@ class LootSpawner final : public engine::Component {
   float _spawnDetailChance = 0.f;  // 0..1, a bonus part on each collection
   // A spot of the parking lot's own: whole cars only, whatever the settings' car chance.
   bool _onlyCars = false;
+  int _maxLooseParts = 0;          // no bonus part while this many loose loot items lie about; 0: no cap
   // Effect prefab paths; empty plays nothing.
   std::string _collectFxTemplate;
   std::string _carGlowFxTemplate;

@@ -1,5 +1,8 @@
 #include "game/items/sinks/resources_collector.h"
 
+#include <algorithm>
+#include <limits>
+
 #include <cmath>
 
 #include "engine/core/log.h"
@@ -29,7 +32,10 @@ void ResourcesCollector::OnDestroy() { _addedConnection.Reset(); }
 int ResourcesCollector::BonusMoney(float coefficient, int cost) {
   const double exact = static_cast<double>(coefficient) * cost;
   // A float coefficient like 1.1 is stored a hair above its decimal value; that hair is not money.
-  return static_cast<int>(std::ceil(exact - std::abs(exact) * 1e-6));
+  const double money = std::ceil(exact - std::abs(exact) * 1e-6);
+  // A product past the int range is not a number of coins; it stops at the range's ends.
+  constexpr double kMax = std::numeric_limits<int>::max();
+  return static_cast<int>(std::clamp(money, -kMax, kMax));
 }
 
 void ResourcesCollector::Play(const engine::Ref<engine::GameObject>& fx) {
@@ -45,7 +51,8 @@ void ResourcesCollector::OnItemAdded(Item* item) {
   if (const auto* money = item->GetProperty<MoneyProperty>()) {
     if (money->Cost != 0 && _moneyService) {
       auto& counter = _moneyService->CountMoney;
-      counter.SetValue(counter.Value() + BonusMoney(_moneyBonusCoefficient, money->Cost));
+      Assets::Core::Infrastructure::Services::MoneyService::Add(
+          counter, BonusMoney(_moneyBonusCoefficient, money->Cost));
     }
     Play(_moneyFx);
   } else if (const auto* detail = item->GetProperty<DetailTypeProperty>()) {
@@ -53,7 +60,7 @@ void ResourcesCollector::OnItemAdded(Item* item) {
       auto& counter = detail->Type() == DetailType::SPOILER ? _moneyService->CountSpoilers
                       : detail->Type() == DetailType::WHEEL ? _moneyService->CountWheels
                                                             : _moneyService->CountDetails;
-      counter.SetValue(counter.Value() + 1);
+      Assets::Core::Infrastructure::Services::MoneyService::Add(counter, 1);
     }
     Play(_detailFx);
   }

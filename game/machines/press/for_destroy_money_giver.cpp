@@ -21,7 +21,7 @@ void ForDestroyMoneyGiver::OnDestroy() { _destroyed.Reset(); }
 void ForDestroyMoneyGiver::OnItemDestroyed() {
   if (_moneyService) {
     auto& counter = _moneyService->CountMoney;
-    counter.SetValue(counter.Value() + _costPerItem);
+    Assets::Core::Infrastructure::Services::MoneyService::Add(counter, _costPerItem);
   }
   if (engine::ParticleSystem* fx = _fx.get()) fx->Play();
 }

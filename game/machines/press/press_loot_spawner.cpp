@@ -76,14 +76,15 @@ bool Roll(float chance) { return engine::Random::Range(0.f, 1.f) < chance || cha
 }  // namespace
 
 void PressLootSpawner::DropLoot() {
-  if (_enableDetailLoot && _itemsFactory && Roll(_detailChanse))
+  if (_enableDetailLoot && _itemsFactory && Roll(_detailChanse) && !LootItem::AtCap(_maxLooseParts))
     if (Item* detail = _itemsFactory->CreateDetailLootItem(DropPoint() + InsideUnitSphere() * kDetailScatter))
       MakeLoot(*detail);
 
   if (!_enableMoneyLoot) {
     if (_moneyService) {
       auto& counter = _moneyService->CountMoney;
-      counter.SetValue(counter.Value() + ResourcesCollector::BonusMoney(_moneyBonusCoefficient, _costPerItem));
+      Assets::Core::Infrastructure::Services::MoneyService::Add(
+          counter, ResourcesCollector::BonusMoney(_moneyBonusCoefficient, _costPerItem));
     }
     return;
   }

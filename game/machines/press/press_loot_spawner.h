@@ -42,6 +42,7 @@ class PressLootSpawner : public engine::Component {
   std::string _lootGlowFxTemplate;       // effect prefab attached to each thrown loot item; empty: none
   std::vector<engine::Ref<Core::CollectableItems::ItemsCollection>> _moneyStacks;
   float _detailChanse = 0.4f;
+  int _maxLooseParts = 0;  // no part drops while this many loose loot items lie about; 0: no cap
   engine::Ref<engine::ParticleSystem> _fx;
   bool _enableMoneyLoot = false;
   bool _enableMoneyStacks = false;

@@ -56,7 +56,7 @@ void ResCountViewer::Show() {
 
 int ResCountViewer::CountAt(int start, int finish, float t, float duration) {
   const double p = duration > 0.f ? std::clamp(static_cast<double>(t) / duration, 0.0, 1.0) : 1.0;
-  const double exact = static_cast<double>(finish - start) * p + start;
+  const double exact = (static_cast<double>(finish) - start) * p + start;  // in double: the span may pass INT_MAX
   // Frame times summed in floats land a hair past a whole number (3 x 1/60 s reads 0.050000004 s);
   // that hair is not the next step of the count.
   return static_cast<int>(std::ceil(exact - 1e-4));

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "engine/core/screen.h"
 #include "engine/input/input.h"
 
@@ -92,6 +95,28 @@ TEST_F(InputTest, KeyNames) {
   } cases[] = {{"M", Key::M}, {"m", Key::M}, {"7", Key::Alpha7}, {"Space", Key::Space}, {"Left", Key::Left},
                {"Enter", Key::Return}, {"", Key::None}, {"F13", Key::None}};
   for (const auto& c : cases) EXPECT_EQ(engine::KeyFromName(c.name), c.key) << c.name;
+}
+
+TEST_F(InputTest, PointerPositionsFarOffTheScreenOrNotANumberStayNearIt) {
+  const int w = engine::Screen::width(), h = engine::Screen::height();
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const float W = static_cast<float>(w), H = static_cast<float>(h);
+  struct Case {
+    engine::Vector2 sent, seen;
+  } cases[] = {
+      {{1e39f, 10}, {2 * W, 10}}, {{-5, -1e30f}, {-5, -H}},  {{inf, -inf}, {2 * W, -H}},
+      {{nan, 30}, {100, 30}},     {{40, nan}, {40, 200}},    {{W + 1, H + 1}, {W + 1, H + 1}},
+  };
+  for (const auto& c : cases) {
+    in.BeginFrame();
+    in.SetPointer(true, {100, 200});
+    in.BeginFrame();
+    in.SetPointer(true, c.sent);
+    EXPECT_EQ(in.pointerPosition(), c.seen) << c.sent.x << ", " << c.sent.y;
+    EXPECT_TRUE(std::isfinite(in.pointerDelta().x) && std::isfinite(in.pointerDelta().y));
+  }
+  in.SetVirtualAxis("Horizontal", nan);
+  EXPECT_EQ(in.GetAxisRaw("Horizontal"), 0.f);
 }
 
 TEST_F(InputTest, ScreenSizeIsTheEnginesOne) {
