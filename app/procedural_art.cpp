@@ -88,8 +88,8 @@ Shape Find(std::string_view name) {
       // A soft highlight toward the top left.
       L.push_back({glm::length(p - vec2(-0.3f, 0.35f)) - 0.18f, {1.f, 0.95f, 0.7f, 0.8f}});
     };
-  if (name == S::Star)
-    return [](vec2 p, auto& L) {
+  if (name == S::Star || name == S::StarOutline)
+    return [outline = name == S::StarOutline](vec2 p, auto& L) {
       static std::vector<vec2> v;
       if (v.empty())
         for (int i = 0; i < 10; ++i) {
@@ -97,7 +97,8 @@ Shape Find(std::string_view name) {
           float r = i % 2 ? 0.42f : 0.98f;
           v.push_back({r * std::cos(a), r * std::sin(a) - 0.05f});
         }
-      L.push_back({Polygon(p, v), kWhite});
+      const float d = Polygon(p, v);
+      L.push_back({outline ? std::fabs(d + 0.06f) - 0.06f : d, kWhite});
     };
   if (name == S::Check)
     return [](vec2 p, auto& L) {
@@ -235,7 +236,7 @@ bool WorldTexture(std::string_view name, int size, std::vector<uint8_t>& rgba) {
 
 const std::vector<std::string_view>& ArtNames() {
   static const std::vector<std::string_view> names = {
-      S::Plain, S::Rounded, S::Pill,  S::Circle, S::Ring, S::Soft, S::Shadow,      S::Arrow, S::Coin,  S::Star,    S::Check,
+      S::Plain, S::Rounded, S::Pill,  S::Circle, S::Ring, S::Soft, S::Shadow,      S::Arrow, S::Coin,  S::Star,    S::StarOutline, S::Check,
       S::Cross, S::Plus,    S::Gear,  S::WheelIcon, S::Lock, S::Hand, S::Tiles, S::Checker, S::Stripes};
   return names;
 }

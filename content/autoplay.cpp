@@ -1,4 +1,5 @@
 #include "content/autoplay.h"
+#include "content/autoplay_garage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -176,6 +177,7 @@ struct Autoplay::State {
   };
 
   AutoplayStats stats;
+  GarageBot garage;  // takes the input while the garage is open
   std::string activity = TaskName(Task::kNone);
   bool started = false;  // the books are kept from the first frame with a player
   double now = 0;
@@ -934,13 +936,24 @@ void Autoplay::FeedInput() {
     brain.Observe();
   }
   std::erase_if(s.givenUp, [&](const auto& g) { return g.second <= s.now; });
+  engine::Input& in = engine::Input::Instance();
+  if (s.player && s.garage.FeedInput(e, s.now)) {
+    s.stats.garageVisits = s.garage.stats().visits;
+    s.stats.carsSold = s.garage.stats().carsSold;
+    s.stats.moneyFromSales = s.garage.stats().moneyFromSales;
+    if (!s.garage.activity().empty()) s.activity = s.garage.activity();
+    in.SetVirtualAxis(InputService::Horizontal, 0);
+    in.SetVirtualAxis(InputService::Vertical, 0);
+    return;
+  }
+  s.stats.carsSold = s.garage.stats().carsSold;
+  s.stats.moneyFromSales = s.garage.stats().moneyFromSales;
   if (s.player && s.now >= s.nextThink) {
     brain.Think();
     s.nextThink = s.now + kThinkSeconds;
   }
   if (s.player) brain.Steer();
 
-  engine::Input& in = engine::Input::Instance();
   // While a tap is on its way the character stands, so the tap is the only thing the pointer does.
   if (!s.pointer.empty()) {
     in.SetPointer(s.pointer.front().down, s.pointer.front().position);
@@ -976,6 +989,7 @@ std::string Autoplay::Report() const {
     add("  %s  %-22s level %-3d %8d\n", Clock(u.time).c_str(), u.variable.c_str(), u.level, u.price);
   add("items: %d scrap cars and %d parts picked up, %d money bundles, %d pressed\n", st.scrapCarsPickedUp,
       st.partsPickedUp, st.moneyPickedUp, st.itemsPressed);
+  add("garage: %d visits, %d cars sold for %lld\n", st.garageVisits, st.carsSold, static_cast<long long>(st.moneyFromSales));
   add("bot: %d taps, %d unstuck moves; last: %s\n", st.taps, st.unstuckMoves, s_->activity.c_str());
   return out;
 }

@@ -53,6 +53,9 @@ struct AutoplayStats {
   int moneyPickedUp = 0;  // bundles
   int itemsPressed = 0;   // consumed by the press line's destroyers
   int taps = 0;           // UI and board taps sent
+  int garageVisits = 0;
+  int carsSold = 0;
+  int64_t moneyFromSales = 0;
   int unstuckMoves = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "content/content.h"
+#include "content/garage_content.h"
 #include "content/items_content.h"
+#include "content/options_content.h"
 #include "content/physics_content.h"
 #include "content/settings.h"
 #include "content/yard_camera.h"
@@ -37,12 +39,16 @@ void LoadDataAssets() {
   RegisterPhysicsDataLoaders();
   RegisterYardDataLoaders();
   RegisterYardCameraLoader();
+  RegisterOptionDataLoaders();
+  RegisterGarageDataLoaders();
   Require<BootstrapSettings>(BootstrapSettings::Path);
   Require<Core::CollectableItems::Items::Factorys::ItemsSpawnSettings>(
       Core::CollectableItems::Items::Factorys::ItemsSpawnSettings::Path);
   Require<PhysicsLayerSettings>(PhysicsLayerSettings::Path);
   RequireYardData();
   YardCamera();
+  RequireOptionData();
+  RequireGarageData();
 }
 
 const BootstrapSettings& Bootstrap() { return Require<BootstrapSettings>(BootstrapSettings::Path); }

@@ -1,5 +1,7 @@
 #include "content/driver.h"
 
+#include "engine/ui/controls.h"
+
 #include <cxxabi.h>
 
 #include <algorithm>
@@ -185,12 +187,14 @@ Answer Describe(const engine::GameObject& go) {
   Answer components = Answer::array();
   for (const auto& c : go.components())
     if (c && !c->isDestroying()) components.push_back(NamesOf(typeid(*c)).plain);
-  return Answer{{"path", PathOf(go)},
-                {"name", go.name()},
-                {"active", go.activeInHierarchy()},
-                {"position", Answer::array({p.x, p.y, p.z})},
-                {"screen", ScreenOf(go)},
-                {"components", std::move(components)}};
+  Answer a{{"path", PathOf(go)},
+           {"name", go.name()},
+           {"active", go.activeInHierarchy()},
+           {"position", Answer::array({p.x, p.y, p.z})},
+           {"screen", ScreenOf(go)},
+           {"components", std::move(components)}};
+  if (const auto* button = go.GetComponent<engine::Button>()) a["interactable"] = button->IsInteractable();
+  return a;
 }
 
 bool HasComponentNamed(const engine::GameObject& go, std::string_view name) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/cars_content.h"
 #include "content/yard_looks.h"
 
 #include "engine/data/data_assets.h"
@@ -37,7 +38,6 @@ struct ItemTemplate {
 constexpr float kMaxChance = 1e6f;
 
 const ItemTemplate kTemplates[] = {
-    {"Items/Cars/Car", "Car", Kind::kCar, 1.2f, {1.8f, 1.2f, 3.6f}, DetailType::DETAIL, 1},
     {"Items/Cars/ScrapCar", "ScrapCar", Kind::kScrapCar, 0.9f, {1.7f, 0.9f, 3.2f}, DetailType::DETAIL, 100},
     {"Items/Details/Detail", "Detail", Kind::kDetail, 0.35f, {0.6f, 0.35f, 0.6f}, DetailType::DETAIL},
     {"Items/Details/Wheel", "Wheel", Kind::kDetail, 0.3f, {0.7f, 0.3f, 0.7f}, DetailType::WHEEL},
@@ -46,6 +46,7 @@ const ItemTemplate kTemplates[] = {
 };
 
 bool IsItemTemplate(const std::string& path) {
+  if (IsCarTemplate(path)) return true;
   for (const ItemTemplate& t : kTemplates)
     if (path == t.path) return true;
   return false;
@@ -53,6 +54,7 @@ bool IsItemTemplate(const std::string& path) {
 
 std::string TemplateList() {
   std::string s;
+  for (const char* car : kCarTemplates) s += (s.empty() ? "\"" : ", \"") + std::string(car) + "\"";
   for (const ItemTemplate& t : kTemplates) s += (s.empty() ? "\"" : ", \"") + std::string(t.path) + "\"";
   return s;
 }
@@ -109,6 +111,7 @@ void RegisterItemDataLoaders() {
 }
 
 void RegisterItemPrefabs(engine::Engine& e) {
+  RegisterCarPrefabs(e);
   for (const ItemTemplate& t : kTemplates) e.RegisterPrefab(t.path, [&t](engine::Engine& en) { return BuildItem(en, t); });
 }
 

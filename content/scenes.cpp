@@ -2,8 +2,10 @@
 
 #include "content/arrows_content.h"
 #include "content/content.h"
+#include "content/garage_content.h"
 #include "content/items_content.h"
 #include "content/joystick.h"
+#include "content/parking_content.h"
 #include "content/settings.h"
 #include "content/yard.h"
 #include "content/yard_looks.h"
@@ -107,6 +109,7 @@ engine::GameObject* BuildHud(engine::Engine& e) {
   root->AddComponent<engine::Canvas>();
   root->AddComponent<HUD>();
   for (size_t i = 0; i < std::size(kHudCounters); ++i) AddCounter(e, &root->transform(), kHudCounters[i], static_cast<int>(i));
+  AddGarageButton(e, &root->transform());
   AddFloatingJoystick(e, root);
   return root;
 }
@@ -115,11 +118,15 @@ engine::GameObject* BuildHud(engine::Engine& e) {
 
 void RegisterContent(engine::Engine& e) {
   e.RegisterScene(0, "Bootstrap", BuildBootstrapScene);
-  e.RegisterScene(1, "Yard", BuildYardScene);
+  e.RegisterScene(1, "Yard", [](engine::Engine& en) {
+    BuildYardScene(en);
+    AddGarage(en);  // the workshop is a room of the same world, away from the yard
+  });
   looks::RegisterFxPrefabs(e);
   e.RegisterPrefab(Assets::Core::Infrastructure::AssetPath::HUD, BuildHud);
   RegisterItemPrefabs(e);
   RegisterArrowPrefabs(e);
+  RegisterGaragePrefabs(e);
 }
 
 }  // namespace content

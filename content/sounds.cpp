@@ -157,6 +157,37 @@ Samples UiClick() {
   return s;
 }
 
+Samples CarOnBack() {
+  Samples s = Make(0.36);
+  // Two short toots of a small car's horn (two detuned soft squares), then the thump of its weight.
+  auto horn = [](double ph) { return std::tanh(2.5 * std::sin(ph)) + 0.6 * std::tanh(2.5 * std::sin(1.26 * ph)); };
+  auto gate = [](double length) {
+    return [length](double t) { return t < 0 || t > length ? 0.0 : std::min({1.0, t / 0.005, (length - t) / 0.015}); };
+  };
+  AddTone(s, 0, 0.5, [](double) { return 392.0; }, horn, gate(0.07));
+  AddTone(s, 0.11, 0.5, [](double) { return 392.0; }, horn, gate(0.09));
+  AddTone(s, 0.02, 0.8, [](double t) { return 60 + 40 * std::exp(-t / 0.03); }, Sine, [](double t) { return Pluck(t, 0.002, 0.08); });
+  Normalize(s, 0.55f);
+  FadeTail(s);
+  return s;
+}
+
+Samples ScrapOnBack() {
+  Samples s = Make(0.3);
+  // Loose sheet metal dropped on a pile: inharmonic rattles over a dull knock.
+  const std::array<std::array<double, 2>, 3> partials{{{523, 0.05}, {1187, 0.04}, {1931, 0.03}}};
+  for (const auto& p : partials) {
+    const double f = p[0], decay = p[1];
+    AddTone(s, 0, 0.4, [f](double) { return f; }, Sine, [decay](double t) { return Pluck(t, 0.001, decay); });
+  }
+  AddTone(s, 0, 0.9, [](double t) { return 80 + 30 * std::exp(-t / 0.03); }, Sine, [](double t) { return Pluck(t, 0.002, 0.06); });
+  const Samples noise = LowNoise(s.size(), 3000, 91, false);
+  for (size_t i = 0; i < s.size(); ++i) s[i] += static_cast<float>(0.4 * noise[i] * Pluck(TimeOf(i), 0.001, 0.04));
+  Normalize(s, 0.55f);
+  FadeTail(s);
+  return s;
+}
+
 // An engine loop of exactly one second: every frequency is a whole number of hertz, so the last
 // sample runs on into the first.
 Samples EngineLoop(double fundamental, int harmonics, double rolloff, double wobbleHz, double noiseAmount,
@@ -194,6 +225,8 @@ std::vector<Entry>& Library() {
     add(Sounds::kPurchase, false, Purchase());
     add(Sounds::kError, false, Error());
     add(Sounds::kUiClick, false, UiClick());
+    add(Sounds::kCarOnBack, false, CarOnBack());
+    add(Sounds::kScrapOnBack, false, ScrapOnBack());
     add(Sounds::kEngineIdle, true, EngineLoop(25, 12, 1.2, 5, 0.6, 400, 1001));
     add(Sounds::kEngineMove, true, EngineLoop(40, 16, 1.0, 8, 0.9, 900, 2002));
     return l;

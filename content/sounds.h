@@ -16,6 +16,8 @@ class Sounds {
   static constexpr const char* kPurchase = "Purchase";        // a machine or an upgrade is bought
   static constexpr const char* kError = "Error";              // not enough money, refused
   static constexpr const char* kUiClick = "UiClick";          // a button
+  static constexpr const char* kCarOnBack = "CarOnBack";      // a whole car lands on the stack: a toot
+  static constexpr const char* kScrapOnBack = "ScrapOnBack";  // a scrap car lands there: a clank
   // Seamless loops.
   static constexpr const char* kEngineIdle = "EngineIdle";
   static constexpr const char* kEngineMove = "EngineMove";

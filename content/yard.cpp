@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "content/parking_content.h"
 #include "content/yard_camera.h"
 #include "content/yard_feedback.h"
 #include "content/yard_looks.h"
@@ -1024,6 +1025,13 @@ struct Yard {
     AddObstacle(board, {2.6f, 3.f, 0.6f}, {0, 1.5f, 0});
   }
 
+  // The parking lot's own loot spots give whole cars only; the lot itself is built by the parking content.
+  void ParkingLot(const YardChainEntry& m, MachineParts& parts) {
+    engine::GameObject* root = Make(e, "ParkingLot", parts.created, m.site);
+    for (size_t i = 0; i < m.spots.size(); ++i) ScrapSpot(&root->transform(), "CarLootSpot" + std::to_string(i), m.spots[i])->_onlyCars = true;
+    BuildParkingLot(e, &root->transform(), m.site);
+  }
+
   // Fenced, with a gate that opens for whoever walks up; empty until the parking lot and the garage
   // are built here.
   void ReservedLot() {
@@ -1034,7 +1042,7 @@ struct Yard {
     looks::AddMesh(e, &root->transform(), "Asphalt", engine::MeshBuilder::Plane(kMaxX - kReservedMinX, kMaxZ - kReservedMinZ, 1, 1),
                    looks::Lit({0.3f, 0.31f, 0.33f, 1}), {0, 0.01f, 0})
         ->castShadow = false;
-    AddLabel(root, "PARKING & GARAGE - SOON", 0.6f, {1, 1, 1, 1}, 1.5f);
+    AddLabel(root, "GARAGE - SOON", 0.6f, {1, 1, 1, 1}, 1.5f);
 
     const Vector3 gateAt{(kGateMinX + kGateMaxX) * 0.5f, 0, kReservedMinZ};
     engine::GameObject* gate = Make(e, "ParkingGate", &root->transform(), gateAt);
@@ -1068,6 +1076,7 @@ struct Yard {
         case YardMachineKind::kPlayerBoard: color = palette::kPlayerBoard, caption = "WORKER"; break;
         case YardMachineKind::kPartsYard: color = palette::kPartsYard, caption = "PARTS"; break;
         case YardMachineKind::kTapBoard: color = palette::kTapBoard, caption = "MORE SCRAP"; break;
+        case YardMachineKind::kParking: color = looks::palette::kParking, caption = "PARKING"; break;
       }
       MachineParts parts = MakeMachine(m, color, caption);
       switch (m.kind) {
@@ -1076,6 +1085,7 @@ struct Yard {
         case YardMachineKind::kPlayerBoard: PlayerBoard(m, parts); break;
         case YardMachineKind::kPartsYard: PartsYard(m, parts); break;
         case YardMachineKind::kTapBoard: TapBoard(m, parts); break;
+        case YardMachineKind::kParking: ParkingLot(m, parts); break;
       }
       machines.push_back(parts.machine);
     }

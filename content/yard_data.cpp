@@ -56,7 +56,8 @@ constexpr KindName kKinds[] = {{"press", YardMachineKind::kPress},
                                {"scrapLot", YardMachineKind::kScrapLot},
                                {"playerBoard", YardMachineKind::kPlayerBoard},
                                {"partsYard", YardMachineKind::kPartsYard},
-                               {"tapBoard", YardMachineKind::kTapBoard}};
+                               {"tapBoard", YardMachineKind::kTapBoard},
+                               {"parking", YardMachineKind::kParking}};
 
 YardMachineKind Kind(const engine::JsonNode& n) {
   const std::string s = n.String("kind");
@@ -74,7 +75,7 @@ YardChainSettings LoadChain(const engine::JsonNode& n) {
   s.startBundles = Prices(n, "startBundles");
   if (s.startBundles.empty()) n.Fail("startBundles", "expected at least one bundle");
   std::set<std::string> names;
-  bool press = false, playerBoard = false, tapBoard = false;
+  bool press = false, playerBoard = false, tapBoard = false, parking = false;
   // These kinds keep their level under one fixed save key: a second one would share the first's level.
   auto once = [](const engine::JsonNode& e, bool& seen, const char* what) {
     if (seen) e.Fail("kind", std::string("the yard has one ") + what);
@@ -90,7 +91,7 @@ YardChainSettings LoadChain(const engine::JsonNode& n) {
     m.zone = PointField(e, "zone");
     m.site = PointField(e, "site");
     const bool needsSpots = m.kind == YardMachineKind::kScrapLot || m.kind == YardMachineKind::kPartsYard ||
-                            m.kind == YardMachineKind::kTapBoard;
+                            m.kind == YardMachineKind::kTapBoard || m.kind == YardMachineKind::kParking;
     if (needsSpots) {
       m.spots = Points(e, "spots");
       if (m.spots.empty()) e.Fail("spots", "expected at least one spot");
@@ -102,6 +103,7 @@ YardChainSettings LoadChain(const engine::JsonNode& n) {
     if (m.kind == YardMachineKind::kPress) once(e, press, "press");
     if (m.kind == YardMachineKind::kPlayerBoard) once(e, playerBoard, "player upgrade board");
     if (m.kind == YardMachineKind::kTapBoard) once(e, tapBoard, "tap-to-upgrade board");
+    if (m.kind == YardMachineKind::kParking) once(e, parking, "parking lot");  // the service keeps one list
     s.machines.push_back(std::move(m));
   }
   if (s.machines.empty()) n.Fail("machines", "expected at least one machine");

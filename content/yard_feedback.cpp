@@ -14,6 +14,7 @@
 #include "engine/ui/controls.h"
 #include "game/characters/player.h"
 #include "game/feedback/audio_effect_player.h"
+#include "game/feedback/car_collection_change_audio_effect.h"
 #include "game/feedback/collection_change_audio_effect.h"
 #include "game/items/items_collection.h"
 #include "game/machines/machine_activator.h"
@@ -112,9 +113,18 @@ AudioEffectPlayer* EffectOn(engine::GameObject* go, const char* sound, float vol
 void AddYardFeedback(engine::Engine& e) {
   Sounds::SynthesizeAll();
 
-  // Whatever lands on the player's back: cars, scrap, parts and money, each a little higher or lower.
+  // What lands on the player's back: a toot for a whole car, a clank for a scrap car.
   if (engine::GameObject* stackGo = e.Find(yard_names::kPlayerStack))
-    if (auto* stack = stackGo->GetComponent<ItemsCollection>()) ArrivalSound(stack, Sounds::kPickup, 0.7f, 0.9f, 1.15f);
+    if (auto* stack = stackGo->GetComponent<ItemsCollection>()) {
+      auto* fx = stackGo->AddComponent<IdleByTovrin::GameLogic::Sounds::CarCollectionChangeAudioEffect>();
+      fx->itemsCollection = stack;
+      fx->_audioSource = AddSource(stackGo, Sounds::kScrapOnBack, 0.7f);
+      fx->_carAudioClip = Sounds::Get(Sounds::kCarOnBack);
+      fx->_scrapAudioClip = Sounds::Get(Sounds::kScrapOnBack);
+    }
+  // Money and parts hop into the pocket: a soft bloop each, a little higher or lower.
+  if (engine::GameObject* pocketGo = e.Find(yard_names::kPlayerPocket))
+    if (auto* pocket = pocketGo->GetComponent<ItemsCollection>()) ArrivalSound(pocket, Sounds::kPickup, 0.5f, 0.9f, 1.15f);
 
   // Paying into a purchase zone: a coin per bundle. Paid in full: the purchase chime and a success pulse.
   for (auto* area : AllOf<IdleByTovrin::GameLogic::SpendMoneyArea>(e)) {

@@ -32,6 +32,7 @@ inline constexpr engine::Vector4 kPlayerShirt{0.93f, 0.3f, 0.25f, 1};
 inline constexpr engine::Vector4 kPlayerTrousers{0.2f, 0.3f, 0.55f, 1};
 inline constexpr engine::Vector4 kSkin{0.96f, 0.78f, 0.62f, 1};
 inline constexpr engine::Vector4 kReserved{0.5f, 0.5f, 0.5f, 1};
+inline constexpr engine::Vector4 kParking{0.25f, 0.55f, 0.95f, 1};
 }  // namespace palette
 
 engine::MaterialPtr Lit(const engine::Vector4& color, const char* texture = "");

@@ -15,6 +15,7 @@ enum class YardMachineKind {
   kPlayerBoard,   // the player's upgrade board
   kPartsYard,     // resource spots with car parts
   kTapBoard,      // a tap-to-upgrade board that opens more loot spots level by level
+  kParking,       // the parking lot: a drop-off for whole cars, and loot spots of whole cars
 };
 
 struct YardChainEntry {

@@ -14,6 +14,7 @@ inline constexpr const char* Shadow = "shadow";    // a round blob with a solid 
 inline constexpr const char* Arrow = "arrow";      // points up
 inline constexpr const char* Coin = "coin";
 inline constexpr const char* Star = "star";
+inline constexpr const char* StarOutline = "star_outline";  // an empty star slot
 inline constexpr const char* Check = "check";
 inline constexpr const char* Cross = "cross";
 inline constexpr const char* Plus = "plus";

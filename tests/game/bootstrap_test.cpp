@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "content/content.h"
+#include "game/garage/garage.h"
+#include "game/garage/model/detail_service.h"
+#include "game/garage/model/garage_service.h"
 #include "engine/data/data_assets.h"
 #include "engine/reactive/reactive.h"
 #include "engine/ui/ui.h"
@@ -107,6 +110,26 @@ TEST_F(BootstrapTest, RequestedSceneAtOrPastTheCountIsReplacedByAnExistingOne) {
       EXPECT_LE(world->activeScene()->buildIndex(), c.highest);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BootstrapTest, TheGarageServicesJoinAfterTheParkingAndTheGarageStandsInTheGameScene) {
+  Step();
+  auto* details = services().Single<Assets::Core::Cars::DetailService>();
+  ASSERT_NE(details, nullptr);
+  EXPECT_NE(services().Single<Assets::Core::Cars::GarageService>(), nullptr);
+  EXPECT_FALSE(details->Wheels().empty()) << "the catalogue is loaded at start-up";
+  // The garage service is the last save participant: its load line comes after the progress loads.
+  EXPECT_NE(LogIndex("Load garage service"), SIZE_MAX);
+  EXPECT_LT(LogIndex("LOADING...."), LogIndex("Load garage service"));
+  Step(3);
+  auto* garage = world->FindObjectOfType<Assets::Core::Infrastructure::Garage>(true);
+  ASSERT_NE(garage, nullptr);
+  EXPECT_FALSE(garage->IsOpen());
+  EXPECT_NE(world->Find("ShowroomCar"), nullptr);
 }
 
 }  // namespace

@@ -237,13 +237,14 @@ TEST_F(SpawnSettingsAssetTest, ABadFileNamesTheFieldAndWhatWasExpected) {
 }
 
 TEST_F(SpawnSettingsAssetTest, ABadOrMissingSpawnSettingsFileStopsStartUp) {
-  std::ifstream bootstrap(std::string(SCRAPYARD_SOURCE_DIR) + "/assets/Config/Bootstrap.json");
-  Write("Config/Bootstrap.json", std::string(std::istreambuf_iterator<char>(bootstrap), {}));
-  std::ifstream physics(std::string(SCRAPYARD_SOURCE_DIR) + "/assets/Config/Physics.json");
-  Write("Config/Physics.json", std::string(std::istreambuf_iterator<char>(physics), {}));
-  for (const auto& yard : std::filesystem::directory_iterator(std::string(SCRAPYARD_SOURCE_DIR) + "/assets/Yard")) {
-    std::ifstream f(yard.path());
-    Write("Yard/" + yard.path().filename().string(), std::string(std::istreambuf_iterator<char>(f), {}));
+  // Every shipped asset but the spawn settings.
+  const std::filesystem::path shipped = std::string(SCRAPYARD_SOURCE_DIR) + "/assets";
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(shipped)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string rel = std::filesystem::relative(entry.path(), shipped).generic_string();
+    if (rel == "Items/ItemsSpawnSettings.json") continue;
+    std::ifstream f(entry.path());
+    Write(rel, std::string(std::istreambuf_iterator<char>(f), {}));
   }
 
   EXPECT_THROW(content::LoadDataAssets(), engine::DataError) << "no spawn settings file";

@@ -30,6 +30,7 @@
 #include "game/feedback/audio_settings.h"
 #include "game/feedback/car_engine_audio_effect_player.h"
 #include "game/feedback/car_viewer.h"
+#include "game/feedback/car_collection_change_audio_effect.h"
 #include "game/feedback/collection_change_audio_effect.h"
 #include "game/machines/saveable_variable.h"
 #include "game/machines/spend_money_area.h"
@@ -497,7 +498,15 @@ TEST_F(YardSounds, ThePlayersStackAndEveryPurchasePileSoundTheirArrivals) {
   Load();
   engine::GameObject* stackGo = host.engine().Find(content::yard_names::kPlayerStack);
   ASSERT_NE(stackGo, nullptr);
-  auto* effect = stackGo->GetComponent<CollectionChangeAudioEffect>();
+  // Cars land on the back with a sound of their kind; money and parts in the pocket with a bloop.
+  auto* cars = stackGo->GetComponent<IdleByTovrin::GameLogic::Sounds::CarCollectionChangeAudioEffect>();
+  ASSERT_NE(cars, nullptr);
+  EXPECT_EQ(cars->_carAudioClip, content::Sounds::Get(content::Sounds::kCarOnBack));
+  EXPECT_EQ(cars->_scrapAudioClip, content::Sounds::Get(content::Sounds::kScrapOnBack));
+  ASSERT_TRUE(cars->_audioSource);
+  engine::GameObject* pocketGo = host.engine().Find(content::yard_names::kPlayerPocket);
+  ASSERT_NE(pocketGo, nullptr);
+  auto* effect = pocketGo->GetComponent<CollectionChangeAudioEffect>();
   ASSERT_NE(effect, nullptr);
   EXPECT_TRUE(effect->_enableRandomPitch) << "a run of pickups would drone";
   ASSERT_TRUE(effect->_audioSource);
@@ -549,9 +558,12 @@ TEST_F(YardSounds, EveryButtonOfTheYardClicks) {
   AudioSource* click = SourceWith(ui, content::Sounds::kUiClick);
   ASSERT_NE(click, nullptr);
   for (engine::Button* b : buttons) {
-    click->Stop();
+    // The HUD is made after the yard, so its buttons carry their own click.
+    AudioSource* own = SourceWith(b->gameObject(), content::Sounds::kUiClick);
+    AudioSource* expected = own ? own : click;
+    expected->Stop();
     b->onClick.Raise();
-    EXPECT_TRUE(click->isPlaying()) << b->gameObject()->name();
+    EXPECT_TRUE(expected->isPlaying()) << b->gameObject()->name();
   }
 }
 
@@ -571,7 +583,12 @@ TEST_F(YardSounds, PlayingTheYardIsHeard) {
     return s + "\n" + bot.Report();
   };
   ASSERT_GT(st.scrapCarsPickedUp + st.partsPickedUp + st.moneyPickedUp, 0) << said();
-  EXPECT_TRUE(heard.count(content::Sounds::kPickup)) << said();
+  if (st.partsPickedUp + st.moneyPickedUp > 0) {
+    EXPECT_TRUE(heard.count(content::Sounds::kPickup)) << said();
+  }
+  if (st.scrapCarsPickedUp > 0) {
+    EXPECT_TRUE(heard.count(content::Sounds::kScrapOnBack)) << said();
+  }
   if (!st.purchases.empty()) {
     EXPECT_TRUE(heard.count(content::Sounds::kPurchase)) << said();
     EXPECT_TRUE(heard.count(content::Sounds::kCoin)) << "paying in is heard: " << said();

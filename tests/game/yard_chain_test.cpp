@@ -190,7 +190,9 @@ TEST_F(YardChain, ComponentsCarryTheTuningOfTheYardFiles) {
 
   size_t spots = loot.freeSpots.size();
   for (const content::YardChainEntry& m : content::YardChain().machines)
-    if (m.kind == content::YardMachineKind::kScrapLot || m.kind == content::YardMachineKind::kTapBoard) spots += m.spots.size();
+    if (m.kind == content::YardMachineKind::kScrapLot || m.kind == content::YardMachineKind::kTapBoard ||
+        m.kind == content::YardMachineKind::kParking)
+      spots += m.spots.size();
   std::vector<LootSpawner*> spawners = All<LootSpawner>();
   EXPECT_EQ(spawners.size(), spots);
   for (LootSpawner* s : spawners) {
@@ -324,7 +326,8 @@ TEST_F(YardChain, PurchaseZonesKeepClearOfEachOtherOfLootAndOfTheReservedLot) {
   }
   for (const content::YardChainEntry& m : chain.machines) {
     SCOPED_TRACE(m.name);
-    EXPECT_FALSE(lot.Contains(m.site)) << "built in the reserved lot";
+    // The parking lot is what the lot was kept for; everything else stays out.
+    EXPECT_EQ(lot.Contains(m.site), m.kind == content::YardMachineKind::kParking) << "built in the reserved lot";
     for (const engine::Vector3& p : m.spots) EXPECT_FALSE(lot.Contains(p)) << "a spot at (" << p.x << ", " << p.z << ") in the reserved lot";
   }
 }
@@ -366,9 +369,9 @@ TEST_F(YardFiles, ABadYardFileStopsStartUpNamingFileAndField) {
       // Boards keep their level under one save key: a second one would share it.
       {"Yard/Chain.json", R"({ "name": "PlayerUpgradeBoard")",
        R"({ "name": "Board0", "kind": "playerBoard", "cost": 1, "zone": [0, 0, 0], "site": [0, 0, 0] }, { "name": "PlayerUpgradeBoard")",
-       R"(field "machines[3].kind": the yard has one player upgrade board)"},
+       R"(field "machines[4].kind": the yard has one player upgrade board)"},
       {"Yard/Chain.json", R"("kind": "press")", R"("kind": "scrapLot", "spots": [[1, 0, 1]])", R"(expected a machine of kind "press")"},
-      {"Yard/Chain.json", R"("levelCosts": [300, 600, 1000])", R"("levelCosts": [300, 600])", R"(field "machines[4].levelCosts": expected 3 entries)"},
+      {"Yard/Chain.json", R"("levelCosts": [300, 600, 1000])", R"("levelCosts": [300, 600])", R"(field "machines[5].levelCosts": expected 3 entries)"},
       {"Yard/Player.json", R"("upgradeCosts": [150, 350, 700])", R"("upgradeCosts": [150, 350])", R"(field "upgradeCosts": expected 3 entries)"},
       {"Yard/Player.json", R"("takeRadius": 1.4)", R"("takeRadius": 1.4, "takeRadious": 2)", "takeRadious"},
       {"Yard/Press.json", R"("workTimeBySpeed": [1.6, 1.2, 0.9, 0.6])", R"("workTimeBySpeed": [1.6, 1.2, 0.9])", R"(field "speedCosts": expected 2 entries)"},

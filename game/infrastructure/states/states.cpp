@@ -3,6 +3,8 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "game/garage/model/detail_service.h"
+#include "game/garage/model/garage_service.h"
 #include "game/infrastructure/asset_management/asset_provider.h"
 #include "game/infrastructure/factory/game_factory.h"
 #include "game/infrastructure/game.h"
@@ -12,6 +14,7 @@
 #include "game/infrastructure/services/ui_service.h"
 #include "game/items/create/items_factory.h"
 #include "game/items/create/money_factory.h"
+#include "game/parking/parking.h"
 #include "game/persistence/money_service.h"
 #include "game/persistence/persistent_progress_service.h"
 #include "game/persistence/save_load_service.h"
@@ -40,11 +43,12 @@ void BootstrapState::RegisterServices() {
   // Each service is registered after everything it takes from the registry.
   _allServices.RegisterSingle<IInputService>(std::make_unique<MobileInputService>());
   auto* assets = _allServices.RegisterSingle<IAssetProvider>(std::make_unique<AssetProvider>());
-  _allServices.RegisterSingle<GameFactory>(std::make_unique<GameFactory>(assets));
+  auto* gameFactory = _allServices.RegisterSingle<GameFactory>(std::make_unique<GameFactory>(assets));
   _allServices.RegisterSingle<::BorderArrows::IBorderArrowFactory>(
       std::make_unique<::BorderArrows::BorderArrowFactory>(assets));
   namespace Factorys = ::Core::CollectableItems::Items::Factorys;
-  _allServices.RegisterSingle<Factorys::IItemsFactory>(std::make_unique<Factorys::ItemsFactory>(assets));
+  auto* itemsFactory =
+      _allServices.RegisterSingle<Factorys::IItemsFactory>(std::make_unique<Factorys::ItemsFactory>(assets));
   _allServices.RegisterSingle<Factorys::IMoneyFactory>(std::make_unique<Factorys::MoneyFactory>(assets));
   _allServices.RegisterSingle<IUIService>(std::make_unique<UIService>());
   _allServices.RegisterSingle<ISaveLoadServiceByTovrin>(std::make_unique<SaveLoadServiceByTovrin>());
@@ -52,6 +56,9 @@ void BootstrapState::RegisterServices() {
   _allServices.RegisterSingle<PersistentProgressService>(std::make_unique<PersistentProgressService>(saveLoad));
   _allServices.RegisterSingle<MoneyService>(std::make_unique<MoneyService>(saveLoad));
   _allServices.RegisterSingle<ShopService>(std::make_unique<ShopService>());
+  auto* parking = _allServices.RegisterSingle<Cars::Parking>(std::make_unique<Cars::Parking>(saveLoad, itemsFactory));
+  _allServices.RegisterSingle<Cars::DetailService>(std::make_unique<Cars::DetailService>(gameFactory, assets));
+  _allServices.RegisterSingle<Cars::GarageService>(std::make_unique<Cars::GarageService>(parking, gameFactory, saveLoad));
 }
 
 void BootstrapState::Enter() { _stateMachine->Enter<LoadLevelState>(GameSceneBuildIndex); }

@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "game/infrastructure/services/all_services.h"
+#include "game/cars/car_properties.h"
 #include "game/items/create/items_factory.h"
 #include "game/items/item.h"
 #include "game/items/item_property.h"
@@ -23,8 +24,7 @@ bool Roll(float chance) {
 }  // namespace
 
 bool LootSpawner::IsWholeCar(const Item& item) {
-  return item.HasProperty<Items::Properties::RarityProperty>() &&
-         !item.HasProperty<Items::Properties::ScrapCarProperty>();
+  return item.HasProperty<Assets::Core::Cars::CarProperty>();
 }
 
 void LootSpawner::Awake() {
@@ -64,7 +64,7 @@ engine::Routine LootSpawner::DestroyAfter(engine::Ref<engine::GameObject> fx, fl
 
 void LootSpawner::Spawn() {
   if (_lootItem || !_itemsFactory) return;
-  Item* item = _itemsFactory->CreateCarLootItem(_spawnPos);
+  Item* item = _onlyCars ? _itemsFactory->CreateCarItem(_spawnPos) : _itemsFactory->CreateCarLootItem(_spawnPos);
   if (!item) return;  // the factory has said why
   LootItem* loot = item->gameObject()->AddComponent<LootItem>();
   _lootItem = loot;

@@ -26,6 +26,8 @@ class LootSpawner final : public engine::Component {
   float _spawnHeight = 0.f;        // loot appears this far above the spawner and drops
   float _spawnCooldown = 0.f;      // seconds from a collection to the next loot
   float _spawnDetailChance = 0.f;  // 0..1, a bonus part on each collection
+  // A spot of the parking lot's own: whole cars only, whatever the settings' car chance.
+  bool _onlyCars = false;
   // Effect prefab paths; empty plays nothing.
   std::string _collectFxTemplate;
   std::string _carGlowFxTemplate;
@@ -42,7 +44,7 @@ class LootSpawner final : public engine::Component {
 
   LootItem* CurrentLoot() const { return _lootItem.get(); }
   const engine::Vector3& SpawnPos() const { return _spawnPos; }
-  // Whole cars are told apart from scrap cars by their rarity; scrap cars carry a cost instead.
+  // A whole car carries its model's property.
   static bool IsWholeCar(const Items::Item& item);
 
  private:

@@ -1,0 +1,99 @@
+#include "content/autoplay_garage.h"
+
+#include <optional>
+
+#include "content/garage_content.h"
+#include "engine/input/input.h"
+#include "engine/ui/ui.h"
+#include "game/garage/garage.h"
+#include "game/garage/stages/sell_the_car.h"
+#include "game/infrastructure/services/all_services.h"
+#include "game/parking/parking.h"
+#include "game/persistence/money_service.h"
+
+namespace content {
+
+namespace {
+
+constexpr double kThinkSeconds = 0.3;  // a person's pace between taps
+
+engine::Button* ActiveButton(engine::Engine& e, const char* name) {
+  engine::GameObject* go = e.Find(name);
+  engine::Button* b = go ? go->GetComponent<engine::Button>() : nullptr;
+  return b && b->gameObject()->activeInHierarchy() && b->IsInteractable() ? b : nullptr;
+}
+
+}  // namespace
+
+bool GarageBot::TapNamed(engine::Engine& e, const char* name) {
+  engine::Button* b = ActiveButton(e, name);
+  engine::EventSystem* events = engine::EventSystem::current();
+  if (!b || !events) return false;
+  std::optional<engine::Vector2> centre = engine::EventSystem::ScreenCenterOf(b->gameObject());
+  if (!centre) return false;
+  engine::GameObject* hit = events->Raycast(*centre);
+  if (!hit || !(hit == b->gameObject() || hit->transform().IsChildOf(&b->transform()))) return false;
+  pointer_.push_back({true, *centre});
+  pointer_.push_back({false, *centre});
+  return true;
+}
+
+void GarageBot::Think(engine::Engine& e) {
+  using Assets::Core::Infrastructure::Garage;
+  using Assets::Core::TuningState::SellTheCar;
+  auto& services = Assets::Core::Infrastructure::Services::AllServices::Instance();
+  auto* parking = services.Single<Assets::Core::Cars::Parking>();
+  auto* money = services.Single<Assets::Core::Infrastructure::Services::MoneyService>();
+  if (!garage_) garage_ = e.FindObjectOfType<Garage>();
+  Garage* garage = garage_.get();
+  if (!garage || !parking) return;
+  const int count = parking->CountCars();
+
+  if (selling_ && count < countAtSale_ && garage->Machine()->GetIdActiveState() == 0) {
+    selling_ = false;
+    ++stats_.carsSold;
+    if (money) stats_.moneyFromSales += money->CountMoney.Value() - moneyAtSale_;
+  }
+  if (!garage->IsOpen()) {
+    activity_.clear();
+    wasOpen_ = false;
+    if (count > 0 && TapNamed(e, garage_names::kEnter)) activity_ = "opening the garage";
+    return;
+  }
+  if (!wasOpen_) ++stats_.visits;
+  wasOpen_ = true;
+  auto* active = garage->Machine()->ActiveState();
+  if (auto* sale = dynamic_cast<SellTheCar*>(active)) {
+    if (sale->Selling() || selling_) {
+      activity_ = "selling a car";
+      return;
+    }
+    selling_ = true;
+    countAtSale_ = count;
+    moneyAtSale_ = money ? money->CountMoney.Value() : 0;
+    if (TapNamed(e, garage_names::kSell)) activity_ = "selling a car";
+    else selling_ = false;
+    return;
+  }
+  if (selling_) return;  // the sale's last steps: wait for the selection
+  if (garage->Machine()->GetIdActiveState() == 0 && count == 0) {
+    if (TapNamed(e, garage_names::kExit)) activity_ = "leaving the garage";
+    return;
+  }
+  if (TapNamed(e, garage_names::kNextState)) activity_ = "going to the next stage";
+}
+
+bool GarageBot::FeedInput(engine::Engine& e, double now) {
+  if (pointer_.empty() && now >= nextThink_) {
+    nextThink_ = now + kThinkSeconds;
+    Think(e);
+  }
+  if (!pointer_.empty()) {
+    engine::Input::Instance().SetPointer(pointer_.front().down, pointer_.front().position);
+    pointer_.pop_front();
+    return true;
+  }
+  return garage_ && garage_->IsOpen();
+}
+
+}  // namespace content

@@ -1,0 +1,54 @@
+#pragma once
+// The built-in player's visits to the garage: with cars parked it opens the garage, chooses the car
+// on the turntable, goes through the stages with the next-stage button, sells the car, and leaves
+// when the lot is empty. It taps the garage's buttons by their names, as a person would.
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+
+namespace Assets::Core::Infrastructure {
+class Garage;
+}
+
+namespace content {
+
+struct GarageBotStats {
+  int visits = 0;
+  int carsSold = 0;
+  int64_t moneyFromSales = 0;
+};
+
+class GarageBot {
+ public:
+  // Decides and feeds this frame's pointer while the bot is at the garage. Returns true while the
+  // garage is open or a tap of the bot is on its way: the yard bot must then leave the input alone.
+  bool FeedInput(engine::Engine& e, double now);
+  const GarageBotStats& stats() const { return stats_; }
+  // A few words on what it is doing, empty when not at the garage.
+  const std::string& activity() const { return activity_; }
+
+ private:
+  struct PointerState {
+    bool down = false;
+    engine::Vector2 position{0, 0};
+  };
+  bool TapNamed(engine::Engine& e, const char* name);
+  void Think(engine::Engine& e);
+
+  GarageBotStats stats_;
+  std::string activity_;
+  std::deque<PointerState> pointer_;
+  double nextThink_ = 0;
+  // A sale under way: the lot's count and the money when the sell button was tapped.
+  bool selling_ = false;
+  int countAtSale_ = 0;
+  int moneyAtSale_ = 0;
+  bool wasOpen_ = false;
+  engine::Ref<Assets::Core::Infrastructure::Garage> garage_;  // looked up while thinking, not every frame
+};
+
+}  // namespace content
