@@ -1,7 +1,11 @@
 #pragma once
 // Option cards for the garage stage tests: a card prefab with every panel and text, and the row they
 // go into, on the garage world.
+#include <functional>
 #include <string>
+#include <string_view>
+
+#include "engine/platform/publisher_sdk.h"
 
 #include "engine/ui/ui.h"
 #include "game/garage/cards/detail_item_ui_control.h"
@@ -14,6 +18,26 @@ using Assets::Core::UI::DetailItemUiControl;
 using Assets::Core::UI::GroupViewer;
 
 inline constexpr const char* kCardPrefab = "UI/GarageTestCard";
+
+// Keeps the rewarded video's callback for the test to answer.
+class HeldVideoSdk final : public engine::IPublisherSdk {
+ public:
+  void CheckInternetConnection() override {}
+  bool IsInternetAvailable() const override { return true; }
+  bool IsInABGroup(std::string_view) const override { return false; }
+  std::string GetABGroupName() const override { return {}; }
+  void ShowRewardedVideo(std::function<void(bool)> onDone) override {
+    ++shown;
+    pending = std::move(onDone);
+  }
+  bool IsRewardedVideoReady() const override { return ready; }
+  void ShowInterstitial(std::function<void()>, float, bool) override {}
+  float InterstitialDelay() const override { return 0; }
+
+  bool ready = false;  // the painting stage never asks
+  int shown = 0;
+  std::function<void(bool)> pending;
+};
 
 class CardsWorld : public GarageWorld {
  protected:

@@ -27,26 +27,6 @@ using Core::CollectableItems::Items::Factorys::CarMaterialData;
 using engine::Haptics;
 using engine::HapticPulse;
 
-// Keeps the rewarded video's callback for the test to answer.
-class HeldVideoSdk final : public engine::IPublisherSdk {
- public:
-  void CheckInternetConnection() override {}
-  bool IsInternetAvailable() const override { return true; }
-  bool IsInABGroup(std::string_view) const override { return false; }
-  std::string GetABGroupName() const override { return {}; }
-  void ShowRewardedVideo(std::function<void(bool)> onDone) override {
-    ++shown;
-    pending = std::move(onDone);
-  }
-  bool IsRewardedVideoReady() const override { return ready; }
-  void ShowInterstitial(std::function<void()>, float, bool) override {}
-  float InterstitialDelay() const override { return 0; }
-
-  bool ready = false;  // the painting stage never asks
-  int shown = 0;
-  std::function<void(bool)> pending;
-};
-
 class PaintStage : public CardsWorld {
  protected:
   void SetUp() override {

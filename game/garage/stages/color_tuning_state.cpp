@@ -12,6 +12,7 @@
 #include "game/cars/car_properties.h"
 #include "game/garage/cards/detail_item_ui_control.h"
 #include "game/garage/cards/group_viewer.h"
+#include "game/garage/stages/option_grid.h"
 #include "game/infrastructure/services/all_services.h"
 #include "game/items/item.h"
 #include "game/parking/parking.h"
@@ -41,20 +42,8 @@ void ColorTuningState::Initialize() {
 }
 
 void ColorTuningState::LoadGrid() {
-  UI::GroupViewer* group = _groupViewer.get();
-  if (!group || detailItemUiControlTemplate.empty()) return;
-  for (const std::shared_ptr<CarMaterialData>& data : _carMaterialDatas) {
-    engine::GameObject* go = gameObject()->engine()->Instantiate(detailItemUiControlTemplate, &group->transform());
-    DetailItemUiControl* card = go ? go->GetComponent<DetailItemUiControl>() : nullptr;
-    if (!card) continue;
-    group->Add(card);
-    card->Construct(data->Icon(), data->Cost(), data->IsOpened(), data->CanAdsOpen());
-    card->SetColor(data->Color());
-    if (engine::Button* b = card->Button())
-      _cardClicks.push_back(b->onClick.Connect([this, data, ref = engine::Ref<DetailItemUiControl>(card)] {
-        SetColor(data, ref.get());
-      }));
-  }
+  LoadOptionGrid(*this, detailItemUiControlTemplate, _groupViewer.get(), _carMaterialDatas, true, _cardClicks,
+                 [this](const std::shared_ptr<CarMaterialData>& data, DetailItemUiControl* card) { SetColor(data, card); });
 }
 
 void ColorTuningState::Enter() {
@@ -68,26 +57,12 @@ void ColorTuningState::Enter() {
 }
 
 void ColorTuningState::UnlockItem(CarMaterialData& data, DetailItemUiControl* itemUiControl) {
-  if (itemUiControl) itemUiControl->SetOpenStatus(true);
-  data.SetIsOpened(true);
+  UnlockOption(data, itemUiControl);
 }
 
 void ColorTuningState::SetColor(const std::shared_ptr<CarMaterialData>& data, DetailItemUiControl* itemUiControl) {
   if (!data || !itemUiControl || itemUiControl == activeItemUiControl.get()) return;
-  if (!data->IsOpened()) {
-    if (data->CanAdsOpen()) {
-      // The video may end after the stage is gone; the unlock still belongs to the player.
-      engine::IPublisherSdk::Instance().ShowRewardedVideo(
-          [data, card = engine::Ref<DetailItemUiControl>(itemUiControl)](bool watched) {
-            if (watched) UnlockItem(*data, card.get());
-          });
-    } else if (TryBuy(data->Cost())) {
-      UnlockItem(*data, itemUiControl);
-    } else {
-      engine::Haptics::Warning();
-      return;
-    }
-  }
+  if (!UnlockForChoice(*this, data, itemUiControl, false)) return;
   engine::Haptics::Selection();
   StopFillWatch();
   if (DetailItemUiControl* previous = activeItemUiControl.get()) previous->SetUnselect();
