@@ -16,9 +16,11 @@
 #include "engine/reactive/disposable.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/event_system.h"
+#include "game/cars/car_properties.h"
 #include "game/characters/player.h"
 #include "game/infrastructure/input/input_service.h"
 #include "game/infrastructure/services/all_services.h"
+#include "game/parking/parking.h"
 #include "game/items/create/loot_item.h"
 #include "game/items/item.h"
 #include "game/items/item_filter.h"
@@ -88,6 +90,7 @@ constexpr double kThinkSeconds = 0.1;     // between two decisions
 // The yard's machines, zones and boards are built with the scene (hidden until needed), so a full read
 // is needed rarely; loose loot comes and goes and is read more often.
 constexpr double kRescanSeconds = 5.0;    // between two full reads of the scene's fixed parts
+constexpr int kEnoughParked = 3;  // cars waiting in the lot before the bot leaves the rest lying
 constexpr double kLootScanSeconds = 0.5;  // between two reads of the loose loot
 constexpr double kRepathSeconds = 0.5;    // a path is planned again this often while walking
 constexpr double kStuckWindow = 1.5;      // seconds of walking that must cover kStuckDistance
@@ -115,10 +118,11 @@ std::string Clock(double seconds) {
   return buf;
 }
 
-enum class Kind { kMoney, kScrapCar, kPart, kOther };
+enum class Kind { kMoney, kScrapCar, kPart, kCar, kOther };
 
 Kind KindOf(const Item& item) {
   if (item.HasProperty<MoneyProperty>()) return Kind::kMoney;
+  if (item.HasProperty<Assets::Core::Cars::CarProperty>()) return Kind::kCar;
   if (item.HasProperty<ScrapCarProperty>()) return Kind::kScrapCar;
   if (item.HasProperty<DetailTypeProperty>()) return Kind::kPart;
   return Kind::kOther;
@@ -205,6 +209,7 @@ struct Autoplay::State {
   MoneyService* moneyService = nullptr;
   MoneyService* moneyWatched = nullptr;  // the service moneyWatch listens to
   int lastMoney = 0;
+  int parkedSeen = -1;  // the lot's count at the last look; -1 before the first
 
   std::vector<engine::Ref<LootItem>> loot;  // loose loot, as of the last loot scan
   double nextLootScan = 0;
@@ -295,12 +300,13 @@ class Brain {
   bool Collected(const Item& item) const;
   int StackCount(bool (*pred)(const Item&)) const;
   static bool Feedable(const Item& item) { return KindOf(item) == Kind::kScrapCar; }
+  static bool Parkable(const Item& item) { return KindOf(item) == Kind::kCar; }
 
   bool ChooseStartMoney(Goal& g);
   bool ChooseBuy(Goal& g, int& nextMissing);
   bool ChooseUpgrade(Goal& g, int nextMissing);
   bool ChoosePickup(Goal& g, Kind kind);
-  bool ChooseFeed(Goal& g, bool force);
+  bool ChooseFeed(Goal& g, bool force, bool (*carried)(const Item&) = &Brain::Feedable);
   void ActAtUpgrade();
   void Tap(const engine::Vector2& at);
   bool TapButton(engine::Button* button);
@@ -384,6 +390,7 @@ void Brain::Rescan() {
         case Kind::kMoney: ++st->stats.moneyPickedUp; break;
         case Kind::kScrapCar: ++st->stats.scrapCarsPickedUp; break;
         case Kind::kPart: ++st->stats.partsPickedUp; break;
+        case Kind::kCar: ++st->stats.wholeCarsPickedUp; break;
         case Kind::kOther: break;
       }
     }));
@@ -508,6 +515,12 @@ void Brain::Rescan() {
 
 // What changed since the last frame: machines created, variables raised.
 void Brain::Observe() {
+  // Cars parked: every rise of the lot's count (a sale lowers it; that is the garage's business).
+  if (const auto* parking = Assets::Core::Infrastructure::Services::AllServices::Instance().Single<Assets::Core::Cars::Parking>()) {
+    const int count = parking->CountCars();
+    if (s_.parkedSeen >= 0 && count > s_.parkedSeen) s_.stats.carsParked += count - s_.parkedSeen;
+    s_.parkedSeen = count;
+  }
   s_.stats.paidTowardsUnfinished = 0;
   for (const auto& info : s_.machines)
     if (MachineActivator* a = info.activator.get(); a && !a->IsTargetSumReached())
@@ -698,13 +711,19 @@ bool Brain::ChoosePickup(Goal& g, Kind kind) {
     // A part is only worth carrying when something takes it off the player again, or when it turns
     // into a counter as it arrives; otherwise it would only fill the stack for good.
     if (kind == Kind::kPart && !SinkTakes(item) && !Collected(item)) return;
+    // A whole car only once the parking lot stands to take it, and only a few: until the garage pays
+    // for them, cars waiting in the lot earn nothing, and the press does.
+    if (kind == Kind::kCar && (!SinkTakes(item) || s_.parkedSeen >= kEnoughParked)) return;
     const float d = FlatDistance(from, at);
     if (d < best) {
       best = d;
       g = {Task::kPickup, KeyOf(key), at, 0.6f, what};
     }
   };
-  const char* what = kind == Kind::kMoney ? "money" : kind == Kind::kScrapCar ? "a scrap car" : "a part";
+  const char* what = kind == Kind::kMoney      ? "money"
+                     : kind == Kind::kScrapCar ? "a scrap car"
+                     : kind == Kind::kCar      ? "a whole car"
+                                               : "a part";
   if (s_.now >= s_.nextLootScan) {
     s_.lootScratch.clear();
     e_.FindObjectsOfType(s_.lootScratch);
@@ -728,9 +747,9 @@ bool Brain::ChoosePickup(Goal& g, Kind kind) {
   return best < std::numeric_limits<float>::max();
 }
 
-bool Brain::ChooseFeed(Goal& g, bool force) {
+bool Brain::ChooseFeed(Goal& g, bool force, bool (*carried)(const Item&)) {
   ItemsCollection* stack = s_.stack.get();
-  if (!stack || StackCount(&Brain::Feedable) == 0) return false;
+  if (!stack || StackCount(carried) == 0) return false;
   const bool full = stack->IsFool() || stack->Count() >= stack->Size();
   const bool feeding = s_.goal.task == Task::kFeed;
   if (!full && !force && !feeding) return false;
@@ -743,7 +762,7 @@ bool Brain::ChooseFeed(Goal& g, bool force) {
     if (!t || t->IsFool()) continue;
     bool takesOne = false;
     for (Item* item : stack->GetEnumerator(false))
-      if (item && Feedable(*item) && (!t->Filter() || t->Filter()->IsPass(*item))) takesOne = true;
+      if (item && carried(*item) && (!t->Filter() || t->Filter()->IsPass(*item))) takesOne = true;
     if (!takesOne) continue;
     const float d = FlatDistance(from, a->transform().position());
     if (d < best) {
@@ -829,8 +848,9 @@ void Brain::Think() {
   Goal g;
   int nextMissing = -1;
   const bool found = ChooseStartMoney(g) || ChooseBuy(g, nextMissing) || ChooseUpgrade(g, nextMissing) ||
-                     ChoosePickup(g, Kind::kMoney) || ChooseFeed(g, false) || ChoosePickup(g, Kind::kScrapCar) ||
-                     ChooseFeed(g, true) || ChoosePickup(g, Kind::kPart);
+                     ChoosePickup(g, Kind::kMoney) || ChooseFeed(g, false) || ChooseFeed(g, false, &Brain::Parkable) ||
+                     ChoosePickup(g, Kind::kCar) || ChoosePickup(g, Kind::kScrapCar) || ChooseFeed(g, true) ||
+                     ChooseFeed(g, true, &Brain::Parkable) || ChoosePickup(g, Kind::kPart);
   if (!found) g = {Task::kWait, 0, PlayerPos(), 1e9f, ""};
   if (g.key != s_.goal.key || g.task != s_.goal.task) {
     s_.arrivedAt = -1;
@@ -989,6 +1009,7 @@ std::string Autoplay::Report() const {
     add("  %s  %-22s level %-3d %8d\n", Clock(u.time).c_str(), u.variable.c_str(), u.level, u.price);
   add("items: %d scrap cars and %d parts picked up, %d money bundles, %d pressed\n", st.scrapCarsPickedUp,
       st.partsPickedUp, st.moneyPickedUp, st.itemsPressed);
+  add("whole cars: %d picked up, %d parked\n", st.wholeCarsPickedUp, st.carsParked);
   add("garage: %d visits, %d cars sold for %lld\n", st.garageVisits, st.carsSold, static_cast<long long>(st.moneyFromSales));
   add("bot: %d taps, %d unstuck moves; last: %s\n", st.taps, st.unstuckMoves, s_->activity.c_str());
   return out;

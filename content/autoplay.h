@@ -10,8 +10,9 @@
 //   3. buys upgrades it can afford (taps the buttons of an upgrade zone's popup, the player upgrade
 //      board's rows, or a tap-to-upgrade board in the yard), unless that would delay the next machine;
 //   4. takes money lying in the yard or paid into the press's money stacks;
-//   5. carries scrap cars to the press input once its stack is full (or nothing is left to pick up);
-//   6. picks up scrap cars and parts, nearest first.
+//   5. carries scrap cars to the press input, and whole cars to the parking lot's drop-off, once its
+//      stack is full (or nothing is left to pick up);
+//   6. picks up whole cars (once the parking lot stands), scrap cars and parts, nearest first.
 // It walks along navigation-mesh paths when the yard has a mesh (straight at the target otherwise) and
 // gets itself unstuck by stepping aside when it has not moved for a while.
 #include <cstdint>
@@ -52,6 +53,8 @@ struct AutoplayStats {
   int partsPickedUp = 0;
   int moneyPickedUp = 0;  // bundles
   int itemsPressed = 0;   // consumed by the press line's destroyers
+  int wholeCarsPickedUp = 0;
+  int carsParked = 0;     // delivered to the parking lot in this run
   int taps = 0;           // UI and board taps sent
   int garageVisits = 0;
   int carsSold = 0;

@@ -88,6 +88,15 @@ TEST(Autoplay, TenMinutesFromAFreshSaveBuyThePressPressCarsAndBuyAnUpgrade) {
   EXPECT_GE(st.scrapCarsPickedUp, st.itemsPressed) << "every pressed car was carried there first";
   EXPECT_GE(st.upgrades.size(), 1u);
   EXPECT_TRUE(st.builtBefore.empty()) << "a fresh save has nothing built";
+  // The parking lot comes early in the chain, and whole cars go there.
+  const content::AutoplayPurchase* parking = Bought(st, "Parking");
+  ASSERT_NE(parking, nullptr) << "the parking lot was never bought";
+  EXPECT_LT(parking->time, 4 * 60.0) << "a new player meets the parking lot in the first minutes";
+  EXPECT_GE(st.carsParked, 1);
+  EXPECT_GE(st.wholeCarsPickedUp, st.carsParked) << "every parked car was carried there first";
+  EXPECT_NE(s.report.find("whole cars: " + std::to_string(st.wholeCarsPickedUp) + " picked up, " +
+                          std::to_string(st.carsParked) + " parked"),
+            std::string::npos);
 
   // The bot's books are the counter's: what it saw come in and go out is what the counter moved by.
   EXPECT_EQ(st.moneyEarned - st.moneySpent, s.moneyAtEnd - s.moneyAtStart);
