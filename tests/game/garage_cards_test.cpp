@@ -104,6 +104,8 @@ TEST_F(Cards, TheRowKeepsItsWidthForThreeCardsAndWidensByAStepForEachMore) {
     DetailItemUiControl* card = NewCard();
     row->Add(card);
     EXPECT_EQ(card->transform().parent(), &row->_content->transform());
+    const float x = card->GetComponent<engine::RectTransform>()->anchoredPosition.x;
+    EXPECT_FLOAT_EQ(x, row->_padding + row->_step * static_cast<float>(row->Count() - 1)) << "side by side";
     EXPECT_FLOAT_EQ(row->_content->sizeDelta.x, expected) << "card " << row->Count();
     EXPECT_FLOAT_EQ(row->_content->sizeDelta.y, 240);
     if (row->Count() > 3) EXPECT_EQ(row->_content->anchoredPosition, engine::Vector2(expected, 0));

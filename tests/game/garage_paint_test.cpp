@@ -157,6 +157,8 @@ TEST_F(PaintStage, ChoosingAColourStartsPaintingWithItAndPreviewsThePrice) {
   EXPECT_TRUE(label->gameObject()->activeSelf());
   EXPECT_EQ(cost->BonusCost(), paints[0]->AddedCost());
   EXPECT_EQ(Card(0)->_bgImage->sprite, "selected");
+  EXPECT_EQ(Card(2)->gameObject()->name(), "GarageTestCard2") << "named for the driver, in row order";
+  EXPECT_EQ(Card(2)->_iconImage->color, paints[2]->Color()) << "tinted with its paint";
   ASSERT_EQ(fill->counters.size(), 1u);
   EXPECT_EQ(fill->counters[0].get(), car->GetProperty<CarMaterialProperty>()->channelCounter.get());
   EXPECT_EQ(Published(MessageType::STATE_DONT_SKIP), 2);

@@ -10,6 +10,9 @@ void GroupViewer::Add(DetailItemUiControl* card) {
   engine::RectTransform* content = _content.get();
   if (content) card->transform().SetParent(&content->transform(), false);
   ++_count;
+  // Cards stand side by side from the content's left edge, one step apart.
+  if (engine::RectTransform* r = card->GetComponent<engine::RectTransform>())
+    r->PlaceAt(engine::Anchors::MiddleLeft, r->sizeDelta, {_step * static_cast<float>(_count - 1) + _padding, 0});
   if (_count > CardsWithoutWidening && content) {
     content->sizeDelta.x += _step;
     content->anchoredPosition = {content->sizeDelta.x, 0};

@@ -17,14 +17,17 @@
 namespace Assets::Core::TuningState {
 
 // Lays out one card per option under the row, each click calling choose(option, card) for the life of
-// the card. tint: the card's icon takes the option's colour (paints and glass tints).
+// the card. tint: the card's icon takes the option's colour (paints and glass tints). Each card is named
+// after its prefab's last path part and its place in the row ("PaintCard0"), for the driver and the bot.
 template <class Data, class Choose>
 void LoadOptionGrid(engine::Component& owner, const std::string& cardPrefab, UI::GroupViewer* group,
                     const std::vector<std::shared_ptr<Data>>& options, bool tint,
                     std::vector<engine::ScopedConnection>& clicks, Choose choose) {
   if (!group || cardPrefab.empty()) return;
+  const std::string base = cardPrefab.substr(cardPrefab.rfind('/') + 1);
   for (const std::shared_ptr<Data>& data : options) {
     engine::GameObject* go = owner.gameObject()->engine()->Instantiate(cardPrefab, &group->transform());
+    if (go) go->SetName(base + std::to_string(group->Count()));
     UI::DetailItemUiControl* card = go ? go->GetComponent<UI::DetailItemUiControl>() : nullptr;
     if (!card) continue;
     group->Add(card);
