@@ -6,6 +6,9 @@
 #include "engine/input/input.h"
 #include "engine/ui/ui.h"
 #include "game/garage/garage.h"
+#include "content/garage_stages_content.h"
+#include "game/garage/cards/detail_item_ui_control.h"
+#include "game/garage/stages/color_tuning_state.h"
 #include "game/garage/stages/sell_the_car.h"
 #include "game/infrastructure/services/all_services.h"
 #include "game/parking/parking.h"
@@ -36,6 +39,36 @@ bool GarageBot::TapNamed(engine::Engine& e, const char* name) {
   pointer_.push_back({true, *centre});
   pointer_.push_back({false, *centre});
   return true;
+}
+
+// The first paint it can have: an open one, or one it can pay for. Then strokes across the middle of
+// the screen, where the stage's camera shows the body, each lifted at its end, until the stage is done.
+void GarageBot::Paint(engine::Engine& e, Assets::Core::TuningState::ColorTuningState& stage) {
+  if (!stage.activeItemUiControl) {
+    for (size_t i = 0; i < stage._carMaterialDatas.size(); ++i) {
+      auto& data = *stage._carMaterialDatas[i];
+      auto* money = Assets::Core::Infrastructure::Services::AllServices::Instance()
+                        .Single<Assets::Core::Infrastructure::Services::MoneyService>();
+      const bool affordable = data.IsOpened() || (!data.CanAdsOpen() && money && money->CountMoney.Value() >= data.Cost());
+      if (!affordable) continue;
+      const std::string name = garage_stage_names::kPaintCard + std::to_string(i);
+      if (TapNamed(e, name.c_str())) activity_ = "choosing a paint";
+      return;
+    }
+    return;
+  }
+  activity_ = "painting the car";
+  const engine::Input& in = engine::Input::Instance();
+  const float w = static_cast<float>(in.screenWidth()), h = static_cast<float>(in.screenHeight());
+  constexpr int kRows = 7, kPointsPerRow = 10;
+  for (int r = 0; r < kRows; ++r) {
+    const float y = h * (0.36f + 0.3f * static_cast<float>(r) / (kRows - 1));
+    for (int i = 0; i < kPointsPerRow; ++i) {
+      const float f = static_cast<float>(r % 2 ? kPointsPerRow - 1 - i : i) / (kPointsPerRow - 1);
+      pointer_.push_back({true, {w * (0.1f + 0.8f * f), y}});
+    }
+  }
+  pointer_.push_back({false, pointer_.back().position});
 }
 
 void GarageBot::Think(engine::Engine& e) {
@@ -76,6 +109,10 @@ void GarageBot::Think(engine::Engine& e) {
     return;
   }
   if (selling_) return;  // the sale's last steps: wait for the selection
+  if (auto* paint = dynamic_cast<Assets::Core::TuningState::ColorTuningState*>(active)) {
+    Paint(e, *paint);
+    return;
+  }
   if (garage->Machine()->GetIdActiveState() == 0 && count == 0) {
     if (TapNamed(e, garage_names::kExit)) activity_ = "leaving the garage";
     return;

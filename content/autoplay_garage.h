@@ -1,6 +1,7 @@
 #pragma once
 // The built-in player's visits to the garage: with cars parked it opens the garage, chooses the car
-// on the turntable, goes through the stages with the next-stage button, sells the car, and leaves
+// on the turntable, goes through the stages with the next-stage button (painting the car with strokes
+// across the screen where it must), sells the car, and leaves
 // when the lot is empty. It taps the garage's buttons by their names, as a person would.
 #include <cstdint>
 #include <deque>
@@ -12,6 +13,9 @@
 
 namespace Assets::Core::Infrastructure {
 class Garage;
+}
+namespace Assets::Core::TuningState {
+class ColorTuningState;
 }
 
 namespace content {
@@ -38,6 +42,7 @@ class GarageBot {
   };
   bool TapNamed(engine::Engine& e, const char* name);
   void Think(engine::Engine& e);
+  void Paint(engine::Engine& e, Assets::Core::TuningState::ColorTuningState& stage);
 
   GarageBotStats stats_;
   std::string activity_;

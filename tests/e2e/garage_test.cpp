@@ -8,7 +8,10 @@
 #include "content/autoplay.h"
 #include "content/driver.h"
 #include "content/game_host.h"
+#include "content/options_content.h"
+#include "engine/input/input.h"
 #include "game/cars/car_cost_property.h"
+#include "game/cars/car_properties.h"
 #include "game/infrastructure/services/all_services.h"
 #include "game/items/item.h"
 #include "game/parking/parking.h"
@@ -80,8 +83,31 @@ TEST_F(GarageDriven, APersonOpensTheGarageChoosesAndSellsACarForItsPrice) {
   EXPECT_FALSE(Active("Hud")) << "the garage canvas takes the HUD's place";
   const int price = PriceOfCurrentCar();
   ASSERT_GT(price, 0) << "a shipped car has a price";
-  Tap("NextStateButton");  // the tuning stages join later: the next stage is the sale
-  EXPECT_TRUE(Active("SellPanel"));
+  Tap("NextStateButton");  // no wheels or spoilers in stock: those stages skip themselves
+  EXPECT_TRUE(Active("GlassPanel"));
+  EXPECT_TRUE(Active("NextStateButton")) << "a tint is a choice, not a must";
+  Tap("NextStateButton");
+  EXPECT_TRUE(Active("PaintPanel"));
+  EXPECT_FALSE(Active("NextStateButton")) << "painting cannot be skipped";
+  Tap("PaintCard0");  // the open white
+  EXPECT_TRUE(Active("PaintPercent"));
+  EXPECT_EQ(Text("PaintPercent"), "0%");
+  // Strokes across the body, each lifted at its end, until the stage completes and the sale comes.
+  const int w = engine::Input::Instance().screenWidth(), h = engine::Input::Instance().screenHeight();
+  for (int stroke = 0; stroke < 6 && !Active("SellPanel"); ++stroke) {
+    for (int row = 0; row < 7; ++row)
+      for (int i = 0; i < 10; ++i) {
+        const int x = w / 10 + w * 8 / 10 * (row % 2 ? 9 - i : i) / 9, y = h * 36 / 100 + h * 30 / 100 * row / 6;
+        Send(std::string(R"({"cmd":"pointer","action":")") + (row + i == 0 ? "down" : "move") + R"(","x":)" +
+             std::to_string(x) + R"(,"y":)" + std::to_string(y) + "}");
+      }
+    Send(R"({"cmd":"pointer","action":"up","x":)" + std::to_string(w / 2) + R"(,"y":)" + std::to_string(h * 2 / 3) + "}");
+    Send(R"({"cmd":"step","frames":120})");
+  }
+  ASSERT_TRUE(Active("SellPanel")) << "painted " << Text("PaintPercent");
+  const auto* paint = parking()->GetCurrentCar()->GetProperty<Assets::Core::Cars::CarMaterialProperty>();
+  EXPECT_EQ(paint->GetCarMaterialData(), content::CarMaterials().options[0].get()) << "the chosen paint is on the body";
+  EXPECT_EQ(PriceOfCurrentCar(), price) << "white adds nothing to the price";
   EXPECT_FALSE(Active("NextStateButton")) << "the car can only be sold or the garage left";
   const int before = Money();
   Tap("SellButton");

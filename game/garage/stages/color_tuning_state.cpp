@@ -51,8 +51,14 @@ void ColorTuningState::Enter() {
   Publish(MessageType::STATE_DONT_SKIP);
   car = parking ? parking->GetCurrentCar() : nullptr;
   _materialProperty = car ? car->GetProperty<Cars::CarMaterialProperty>() : nullptr;
+  // Only the car under work takes paint or is wiped.
+  engine::GameObject* body = car ? car->gameObject() : nullptr;
+  if (engine::PaintClearer* c = _clear.get()) c->root = body;
+  if (engine::ScreenPainter* p = _brushHit.get()) {
+    p->root = body;
+    p->SetEnabled(false);
+  }
   ShowStage(true);
-  if (engine::ScreenPainter* p = _brushHit.get()) p->SetEnabled(false);
   if (auto* cost = _carCostViewer.get()) cost->ActivateAddedMode();
 }
 
