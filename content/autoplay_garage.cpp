@@ -117,6 +117,14 @@ void GarageBot::Think(engine::Engine& e) {
     if (TapNamed(e, garage_names::kExit)) activity_ = "leaving the garage";
     return;
   }
+  if (TapNamed(e, garage_stage_names::kFixHood)) {
+    activity_ = "repairing the hood";
+    return;
+  }
+  if (TapNamed(e, garage_stage_names::kFixDoor)) {
+    activity_ = "repairing a door";
+    return;
+  }
   if (TapNamed(e, garage_names::kNextState)) activity_ = "going to the next stage";
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The built-in player's visits to the garage: with cars parked it opens the garage, chooses the car
-// on the turntable, goes through the stages with the next-stage button (painting the car with strokes
-// across the screen where it must), sells the car, and leaves
+// on the turntable, goes through the stages with the next-stage button (tapping the repair buttons, and
+// painting the car with strokes across the screen where it must), sells the car, and leaves
 // when the lot is empty. It taps the garage's buttons by their names, as a person would.
 #include <cstdint>
 #include <deque>

@@ -14,6 +14,7 @@
 #include "engine/ui/ui.h"
 #include "game/garage/cards/detail_item_ui_control.h"
 #include "game/garage/cards/group_viewer.h"
+#include "game/garage/stages/body_tuning_states.h"
 #include "game/garage/stages/color_tuning_state.h"
 #include "game/garage/stages/option_tuning_states.h"
 #include "game/infrastructure/ui_raycast_blocking.h"
@@ -24,6 +25,8 @@ namespace content {
 namespace {
 
 using Assets::Core::TuningState::ColorTuningState;
+using Assets::Core::TuningState::DoorTuningState;
+using Assets::Core::TuningState::HoodTuningState;
 using Assets::Core::TuningState::GlassTuningState;
 using Assets::Core::TuningState::SpoilerTuningState;
 using Assets::Core::TuningState::TuningStateBase;
@@ -176,6 +179,18 @@ engine::AudioSource* Sound(engine::GameObject* go, const char* clip, bool loop =
   return source;
 }
 
+// The big repair button of a body stage.
+engine::Button* FixButton(engine::Engine& e, const char* name, engine::Transform* parent) {
+  engine::GameObject* go = UiAt(e, name, parent, engine::Anchors::BottomCenter, {560, 190}, {0, 330});
+  auto* image = go->AddComponent<engine::Image>();
+  image->sprite = engine::Sprites::Rounded;
+  image->color = {1.f, 0.55f, 0.15f, 1};
+  auto* button = go->AddComponent<engine::Button>();
+  go->AddComponent<Assets::Core::UI::UIRaycastBlocking>();  // the garage gives it the yard's click
+  Caption(e, std::string(name) + "Text", &go->transform(), engine::Anchors::Center, {540, 170}, {0, 0}, 60)->text = "FIX";
+  return button;
+}
+
 }  // namespace
 
 const GarageStageSettings& GarageStageTuning() {
@@ -190,6 +205,10 @@ const GarageStageSettings& GarageStageTuning() {
       s.cardStep = n.FloatIn("cardStep", 1.f, 2000.f);
       s.brushRadius = n.FloatIn("brushRadius", 0.01f, 5.f);
       s.paintSoundDuration = n.FloatIn("paintSoundDuration", 0.f, 30.f);
+      s.hoodCameraOffset = vec("hoodCameraOffset");
+      s.doorCameraDistance = n.FloatIn("doorCameraDistance", 0.5f, 50.f);
+      s.doorCameraPitch = n.FloatIn("doorCameraPitch", -89.f, 89.f);
+      s.hoodPauseDelay = n.FloatIn("hoodPauseDelay", 0.f, 30.f);
       s.diskCameraOffset = vec("diskCameraOffset");
       s.spoilerCameraOffset = vec("spoilerCameraOffset");
       s.glassCameraOffset = vec("glassCameraOffset");
@@ -231,6 +250,25 @@ std::vector<TuningStateBase*> BuildOptionStages(engine::Engine& e, const GarageS
   cost->_addedCostTextField = added;
 
   std::vector<TuningStateBase*> out;
+
+  auto* hood = e.CreateGameObject("HoodTuningState", parts.stages)->AddComponent<HoodTuningState>();
+  hood->canvas = Panel(e, "HoodPanel", parts.ui, "FIX THE HOOD");
+  hood->vcamera = Camera(e, parts, "HoodCamera", s.hoodCameraOffset);
+  hood->vcamera->followOffset = s.hoodCameraOffset;
+  hood->_fixHood = FixButton(e, names::kFixHood, &hood->canvas->transform());
+  hood->_pauseDelay = s.hoodPauseDelay;
+  hood->_removeAudioSource = Sound(hood->gameObject(), Sounds::kScrapOnBack);
+  hood->_addAudioSource = Sound(hood->gameObject(), Sounds::kPressStroke);
+  out.push_back(hood);
+
+  auto* door = e.CreateGameObject("DoorTuningState", parts.stages)->AddComponent<DoorTuningState>();
+  door->canvas = Panel(e, "DoorPanel", parts.ui, "FIX THE DOOR");
+  door->vcamera = Camera(e, parts, "DoorCamera", {0, 1, 4});
+  door->vcamera->orbitDistance = s.doorCameraDistance;
+  door->vcamera->orbitPitch = s.doorCameraPitch;
+  door->_fixDoorButton = FixButton(e, names::kFixDoor, &door->canvas->transform());
+  door->_audioSource = Sound(door->gameObject(), Sounds::kPressStroke);
+  out.push_back(door);
 
   auto* disk = e.CreateGameObject("WheelDiskTuningState", parts.stages)->AddComponent<WheelDiskTuningState>();
   disk->canvas = Panel(e, "WheelDiskPanel", parts.ui, "WHEELS");

@@ -15,6 +15,10 @@ struct GarageStageSettings {
   float cardStep = 212;          // row spacing of the option cards
   float brushRadius = 0.35f;     // metres
   float paintSoundDuration = 1.5f;
+  engine::Vector3 hoodCameraOffset{0.f, 2.2f, 3.4f};  // from the hood, which it follows
+  float doorCameraDistance = 4.2f;                    // the door camera orbits the door this far out
+  float doorCameraPitch = 18;
+  float hoodPauseDelay = 1.5f;
   engine::Vector3 diskCameraOffset{2.8f, 1.4f, 3.6f};
   engine::Vector3 spoilerCameraOffset{-2.6f, 2.4f, -4.6f};
   engine::Vector3 glassCameraOffset{3.2f, 2.2f, 1.6f};
@@ -29,6 +33,8 @@ inline constexpr const char* kGlassCard = "GlassCard";
 inline constexpr const char* kSpoilerCard = "SpoilerCard";
 inline constexpr const char* kWheelCard = "WheelCard";
 inline constexpr const char* kPaintPercent = "PaintPercent";
+inline constexpr const char* kFixHood = "FixHoodButton";
+inline constexpr const char* kFixDoor = "FixDoorButton";
 }  // namespace garage_stage_names
 
 struct GarageStageParts {
@@ -39,7 +45,7 @@ struct GarageStageParts {
   engine::Transform* carPoint;
   int cameraPriority;
 };
-// The stages in the order they run: wheel disks, spoiler, glass, paint.
+// The stages in the order they run: hood, doors, wheel disks, spoiler, glass, paint.
 std::vector<Assets::Core::TuningState::TuningStateBase*> BuildOptionStages(engine::Engine& e, const GarageStageParts& parts);
 void RegisterGarageStagePrefabs(engine::Engine& e);
 

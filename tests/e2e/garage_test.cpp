@@ -15,6 +15,7 @@
 #include "game/infrastructure/services/all_services.h"
 #include "game/items/item.h"
 #include "game/parking/parking.h"
+#include "game/persistence/money_service.h"
 #include "run_binary.h"
 
 namespace {
@@ -81,9 +82,35 @@ TEST_F(GarageDriven, APersonOpensTheGarageChoosesAndSellsACarForItsPrice) {
   EXPECT_EQ(Text("NextStateButtonText"), "CHOOSE");
   EXPECT_TRUE(Active("SelectCarPanel"));
   EXPECT_FALSE(Active("Hud")) << "the garage canvas takes the HUD's place";
-  const int price = PriceOfCurrentCar();
+  int price = PriceOfCurrentCar();
   ASSERT_GT(price, 0) << "a shipped car has a price";
-  Tap("NextStateButton");  // no wheels or spoilers in stock: those stages skip themselves
+  auto* money = AllServices::Instance().Single<Assets::Core::Infrastructure::Services::MoneyService>();
+  money->CountDetails.SetValue(5);  // enough parts for every panel
+  money->CountWheels.SetValue(0);
+  money->CountSpoilers.SetValue(0);
+  const Core::CollectableItems::Items::Item* car = parking()->GetCurrentCar();
+  const auto* hood = car->GetProperty<Assets::Core::Cars::HoodProperty>();
+  const auto* doors = car->GetProperty<Assets::Core::Cars::DoorsProperty>();
+  const bool anyBroken = hood->HoodIsBroken() || doors->LeftDoorIsBroken() || doors->RightDoorIsBroken();
+  ASSERT_TRUE(anyBroken) << "a fresh car always has body work";
+  Tap("NextStateButton");
+  if (hood->HoodIsBroken()) {
+    EXPECT_TRUE(Active("HoodPanel"));
+    EXPECT_FALSE(Active("NextStateButton")) << "a repair cannot be skipped";
+    Tap("FixHoodButton");
+    Send(R"({"cmd":"step","frames":150})");
+  }
+  for (int press = 0; press < 2 && Active("DoorPanel"); ++press) {
+    Tap("FixDoorButton");
+    Send(R"({"cmd":"step","frames":60})");
+  }
+  Send(R"({"cmd":"step","frames":30})");
+  EXPECT_FALSE(hood->HoodIsBroken());
+  EXPECT_FALSE(doors->LeftDoorIsBroken());
+  EXPECT_FALSE(doors->RightDoorIsBroken());
+  EXPECT_GT(PriceOfCurrentCar(), price) << "each repair adds to the price";
+  price = PriceOfCurrentCar();
+  // No wheels or spoilers in stock: those stages skip themselves.
   EXPECT_TRUE(Active("GlassPanel"));
   EXPECT_TRUE(Active("NextStateButton")) << "a tint is a choice, not a must";
   Tap("NextStateButton");
@@ -132,12 +159,32 @@ TEST_F(GarageGame, TheBuiltInPlayerSellsEveryParkedCar) {
     ASSERT_GT(price, 0) << "a shipped car has a price";
     prices += price;
   }
+  // No parts in stock: the body stages skip themselves and each car sells for the price it came with
+  // (the bot paints with the free white, which adds nothing).
+  AllServices::Instance().Single<Assets::Core::Infrastructure::Services::MoneyService>()->CountDetails.SetValue(0);
   content::Autoplay bot(host_);
   bot.RunFrames(60 * 20);
   EXPECT_EQ(bot.stats().carsSold, 2) << bot.activity();
   EXPECT_EQ(bot.stats().moneyFromSales, prices);
   EXPECT_EQ(parking()->CountCars(), 0);
   EXPECT_NE(bot.Report().find("2 cars sold"), std::string::npos) << bot.Report();
+}
+
+TEST_F(GarageGame, TheBuiltInPlayerRepairsWhatTheStockAllowsAndSellsForMore) {
+  StartWithParkedCars(2);
+  int prices = 0, brokenDoors = 0;
+  for (int i = 0; i < 2; ++i) {
+    prices += PriceOf(parking()->CarAt(i));
+    const auto* doors = parking()->CarAt(i)->GetProperty<Assets::Core::Cars::DoorsProperty>();
+    brokenDoors += (doors->LeftDoorIsBroken() ? 1 : 0) + (doors->RightDoorIsBroken() ? 1 : 0);
+  }
+  auto* money = AllServices::Instance().Single<Assets::Core::Infrastructure::Services::MoneyService>();
+  money->CountDetails.SetValue(10);
+  content::Autoplay bot(host_);
+  bot.RunFrames(60 * 25);
+  EXPECT_EQ(bot.stats().carsSold, 2) << bot.activity();
+  EXPECT_GT(bot.stats().moneyFromSales, prices) << "every fresh car has a broken panel to repair";
+  EXPECT_EQ(money->CountDetails.Value(), 10 - brokenDoors) << "a part per door, none for a hood";
 }
 
 }  // namespace
