@@ -961,6 +961,8 @@ void Autoplay::FeedInput() {
     s.stats.garageVisits = s.garage.stats().visits;
     s.stats.carsSold = s.garage.stats().carsSold;
     s.stats.moneyFromSales = s.garage.stats().moneyFromSales;
+    // Copied only on a change: a frame at the garage takes no heap memory for it.
+    if (s.stats.addedByStage != s.garage.stats().addedByStage) s.stats.addedByStage = s.garage.stats().addedByStage;
     if (!s.garage.activity().empty()) s.activity = s.garage.activity();
     in.SetVirtualAxis(InputService::Horizontal, 0);
     in.SetVirtualAxis(InputService::Vertical, 0);
@@ -1010,7 +1012,11 @@ std::string Autoplay::Report() const {
   add("items: %d scrap cars and %d parts picked up, %d money bundles, %d pressed\n", st.scrapCarsPickedUp,
       st.partsPickedUp, st.moneyPickedUp, st.itemsPressed);
   add("whole cars: %d picked up, %d parked\n", st.wholeCarsPickedUp, st.carsParked);
-  add("garage: %d visits, %d cars sold for %lld\n", st.garageVisits, st.carsSold, static_cast<long long>(st.moneyFromSales));
+  add("garage: %d visits, %d cars sold for %lld", st.garageVisits, st.carsSold, static_cast<long long>(st.moneyFromSales));
+  if (st.carsSold > 0) add(" (%lld on average)", static_cast<long long>(st.moneyFromSales / st.carsSold));
+  out += "\n";
+  for (const auto& [stage, added] : st.addedByStage)
+    add("  %-22s added %lld\n", stage.c_str(), static_cast<long long>(added));
   add("bot: %d taps, %d unstuck moves; last: %s\n", st.taps, st.unstuckMoves, s_->activity.c_str());
   return out;
 }

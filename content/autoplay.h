@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "content/game_host.h"
@@ -59,6 +60,7 @@ struct AutoplayStats {
   int garageVisits = 0;
   int carsSold = 0;
   int64_t moneyFromSales = 0;
+  std::vector<std::pair<std::string, int64_t>> addedByStage;  // by garage work stage, see GarageBotStats
   int unstuckMoves = 0;
 };
 

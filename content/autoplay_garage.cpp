@@ -1,11 +1,14 @@
 #include "content/autoplay_garage.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "content/garage_content.h"
 #include "engine/input/input.h"
 #include "engine/ui/ui.h"
+#include "game/cars/car_cost_property.h"
 #include "game/garage/garage.h"
+#include "game/items/item.h"
 #include "content/garage_stages_content.h"
 #include "game/garage/cards/detail_item_ui_control.h"
 #include "game/garage/stages/color_tuning_state.h"
@@ -71,6 +74,19 @@ void GarageBot::Paint(engine::Engine& e, Assets::Core::TuningState::ColorTuningS
   pointer_.push_back({false, pointer_.back().position});
 }
 
+void GarageBot::TrackStage(engine::Component* active, int price) {
+  if (active == stage_.get()) return;
+  if (engine::Component* left = stage_.get()) {
+    const std::string& name = left->gameObject()->name();
+    auto it = std::find_if(stats_.addedByStage.begin(), stats_.addedByStage.end(),
+                           [&](const auto& entry) { return entry.first == name; });
+    if (it == stats_.addedByStage.end()) it = stats_.addedByStage.insert(it, {name, 0});
+    it->second += price - priceAtStage_;
+  }
+  stage_ = active;
+  priceAtStage_ = price;
+}
+
 void GarageBot::Think(engine::Engine& e) {
   using Assets::Core::Infrastructure::Garage;
   using Assets::Core::TuningState::SellTheCar;
@@ -96,6 +112,13 @@ void GarageBot::Think(engine::Engine& e) {
   if (!wasOpen_) ++stats_.visits;
   wasOpen_ = true;
   auto* active = garage->Machine()->ActiveState();
+  {
+    // Only the work between the selection and the sale, on the car that stays on the turntable.
+    const auto* current = parking->GetCurrentCar();
+    const auto* cost = current ? current->GetProperty<Assets::Core::Cars::CarCostProperty>() : nullptr;
+    const bool work = active && garage->Machine()->GetIdActiveState() > 0 && !dynamic_cast<SellTheCar*>(active);
+    TrackStage(work ? active : nullptr, cost ? cost->Cost() : 0);
+  }
   if (auto* sale = dynamic_cast<SellTheCar*>(active)) {
     if (sale->Selling() || selling_) {
       activity_ = "selling a car";

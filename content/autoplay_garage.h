@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/math.h"
@@ -24,6 +26,9 @@ struct GarageBotStats {
   int visits = 0;
   int carsSold = 0;
   int64_t moneyFromSales = 0;
+  // What each work stage added to the price of the cars taken through it, by stage name, in the order
+  // the stages were first left.
+  std::vector<std::pair<std::string, int64_t>> addedByStage;
 };
 
 class GarageBot {
@@ -42,6 +47,7 @@ class GarageBot {
   };
   bool TapNamed(engine::Engine& e, const char* name);
   void Think(engine::Engine& e);
+  void TrackStage(engine::Component* active, int price);
   void Paint(engine::Engine& e, Assets::Core::TuningState::ColorTuningState& stage);
 
   GarageBotStats stats_;
@@ -53,6 +59,9 @@ class GarageBot {
   int countAtSale_ = 0;
   int moneyAtSale_ = 0;
   bool wasOpen_ = false;
+  // The work stage the bot is in and the car's price when it came in.
+  engine::Ref<engine::Component> stage_;
+  int priceAtStage_ = 0;
   engine::Ref<Assets::Core::Infrastructure::Garage> garage_;  // looked up while thinking, not every frame
 };
 

@@ -185,6 +185,11 @@ TEST_F(GarageGame, TheBuiltInPlayerRepairsWhatTheStockAllowsAndSellsForMore) {
   EXPECT_EQ(bot.stats().carsSold, 2) << bot.activity();
   EXPECT_GT(bot.stats().moneyFromSales, prices) << "every fresh car has a broken panel to repair";
   EXPECT_EQ(money->CountDetails.Value(), 10 - brokenDoors) << "a part per door, none for a hood";
+  int64_t added = 0;
+  for (const auto& [stage, amount] : bot.stats().addedByStage) added += amount;
+  EXPECT_EQ(added, bot.stats().moneyFromSales - prices) << "the stages account for all the price rose";
+  EXPECT_NE(bot.Report().find("on average"), std::string::npos) << bot.Report();
+  EXPECT_NE(bot.Report().find("HoodTuningState"), std::string::npos) << bot.Report();
 }
 
 }  // namespace
