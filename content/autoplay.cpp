@@ -961,6 +961,8 @@ void Autoplay::FeedInput() {
     s.stats.garageVisits = s.garage.stats().visits;
     s.stats.carsSold = s.garage.stats().carsSold;
     s.stats.moneyFromSales = s.garage.stats().moneyFromSales;
+    s.stats.optionsUnlocked = s.garage.stats().optionsUnlocked;
+    s.stats.moneyOnOptions = s.garage.stats().moneyOnOptions;
     // Copied only on a change: a frame at the garage takes no heap memory for it.
     if (s.stats.addedByStage != s.garage.stats().addedByStage) s.stats.addedByStage = s.garage.stats().addedByStage;
     if (!s.garage.activity().empty()) s.activity = s.garage.activity();
@@ -970,6 +972,8 @@ void Autoplay::FeedInput() {
   }
   s.stats.carsSold = s.garage.stats().carsSold;
   s.stats.moneyFromSales = s.garage.stats().moneyFromSales;
+  s.stats.optionsUnlocked = s.garage.stats().optionsUnlocked;
+  s.stats.moneyOnOptions = s.garage.stats().moneyOnOptions;
   if (s.player && s.now >= s.nextThink) {
     brain.Think();
     s.nextThink = s.now + kThinkSeconds;
@@ -1015,6 +1019,7 @@ std::string Autoplay::Report() const {
   add("garage: %d visits, %d cars sold for %lld", st.garageVisits, st.carsSold, static_cast<long long>(st.moneyFromSales));
   if (st.carsSold > 0) add(" (%lld on average)", static_cast<long long>(st.moneyFromSales / st.carsSold));
   out += "\n";
+  add("  %d options unlocked for %lld\n", st.optionsUnlocked, static_cast<long long>(st.moneyOnOptions));
   for (const auto& [stage, added] : st.addedByStage)
     add("  %-22s added %lld\n", stage.c_str(), static_cast<long long>(added));
   add("bot: %d taps, %d unstuck moves; last: %s\n", st.taps, st.unstuckMoves, s_->activity.c_str());

@@ -61,6 +61,8 @@ struct AutoplayStats {
   int carsSold = 0;
   int64_t moneyFromSales = 0;
   std::vector<std::pair<std::string, int64_t>> addedByStage;  // by garage work stage, see GarageBotStats
+  int optionsUnlocked = 0;  // garage options paid for with money
+  int64_t moneyOnOptions = 0;
   int unstuckMoves = 0;
 };
 

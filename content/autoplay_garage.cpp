@@ -12,6 +12,7 @@
 #include "content/garage_stages_content.h"
 #include "game/garage/cards/detail_item_ui_control.h"
 #include "game/garage/stages/color_tuning_state.h"
+#include "game/garage/stages/option_tuning_states.h"
 #include "game/garage/stages/sell_the_car.h"
 #include "game/infrastructure/services/all_services.h"
 #include "game/parking/parking.h"
@@ -44,20 +45,27 @@ bool GarageBot::TapNamed(engine::Engine& e, const char* name) {
   return true;
 }
 
-// The first paint it can have: an open one, or one it can pay for. Then strokes across the middle of
+// The card of the option that adds most to the price among those it can have: open, or unlocked with
+// money it has (never a video). -1 when none is.
+template <class Data>
+int BestAffordable(const std::vector<std::shared_ptr<Data>>& options) {
+  auto* money = Assets::Core::Infrastructure::Services::AllServices::Instance()
+                    .Single<Assets::Core::Infrastructure::Services::MoneyService>();
+  int best = -1;
+  for (size_t i = 0; i < options.size(); ++i) {
+    Data& data = *options[i];
+    const bool affordable = data.IsOpened() || (!data.CanAdsOpen() && money && money->CountMoney.Value() >= data.Cost());
+    if (affordable && (best < 0 || data.AddedCost() > options[static_cast<size_t>(best)]->AddedCost()))
+      best = static_cast<int>(i);
+  }
+  return best;
+}
+
+// The paint that adds most among those it can have, then strokes across the middle of
 // the screen, where the stage's camera shows the body, each lifted at its end, until the stage is done.
 void GarageBot::Paint(engine::Engine& e, Assets::Core::TuningState::ColorTuningState& stage) {
   if (!stage.activeItemUiControl) {
-    for (size_t i = 0; i < stage._carMaterialDatas.size(); ++i) {
-      auto& data = *stage._carMaterialDatas[i];
-      auto* money = Assets::Core::Infrastructure::Services::AllServices::Instance()
-                        .Single<Assets::Core::Infrastructure::Services::MoneyService>();
-      const bool affordable = data.IsOpened() || (!data.CanAdsOpen() && money && money->CountMoney.Value() >= data.Cost());
-      if (!affordable) continue;
-      const std::string name = garage_stage_names::kPaintCard + std::to_string(i);
-      if (TapNamed(e, name.c_str())) activity_ = "choosing a paint";
-      return;
-    }
+    if (TapBest(e, stage._carMaterialDatas, garage_stage_names::kPaintCard)) activity_ = "choosing a paint";
     return;
   }
   activity_ = "painting the car";
@@ -74,6 +82,36 @@ void GarageBot::Paint(engine::Engine& e, Assets::Core::TuningState::ColorTuningS
   pointer_.push_back({false, pointer_.back().position});
 }
 
+template <class Data>
+bool GarageBot::TapBest(engine::Engine& e, const std::vector<std::shared_ptr<Data>>& options, const char* card) {
+  const int best = BestAffordable(options);
+  const std::string name = card + std::to_string(best);
+  if (best < 0 || !TapNamed(e, name.c_str())) return false;
+  Data& data = *options[static_cast<size_t>(best)];
+  if (!data.IsOpened()) {
+    buying_ = &data;
+    buyingCost_ = data.Cost();
+  }
+  return true;
+}
+
+bool GarageBot::PickOption(engine::Engine& e, engine::Component* active) {
+  using namespace Assets::Core::TuningState;
+  if (!active || active == picked_.get()) return false;
+  bool tapped = false;
+  if (auto* s = dynamic_cast<SpoilerTuningState*>(active))
+    tapped = TapBest(e, s->_spoilerDatas, garage_stage_names::kSpoilerCard);
+  else if (auto* s = dynamic_cast<WheelDiskTuningState*>(active))
+    tapped = TapBest(e, s->_wheelDatas, garage_stage_names::kWheelCard);
+  else if (auto* s = dynamic_cast<GlassTuningState*>(active))
+    tapped = TapBest(e, s->_glassColorDatas, garage_stage_names::kGlassCard);
+  else
+    return false;
+  picked_ = active;  // one choice per visit of a stage, then on with the next-stage button
+  if (tapped) activity_ = "choosing an option";
+  return tapped;
+}
+
 void GarageBot::TrackStage(engine::Component* active, int price) {
   if (active == stage_.get()) return;
   if (engine::Component* left = stage_.get()) {
@@ -85,6 +123,7 @@ void GarageBot::TrackStage(engine::Component* active, int price) {
   }
   stage_ = active;
   priceAtStage_ = price;
+  picked_ = nullptr;
 }
 
 void GarageBot::Think(engine::Engine& e) {
@@ -93,6 +132,11 @@ void GarageBot::Think(engine::Engine& e) {
   auto& services = Assets::Core::Infrastructure::Services::AllServices::Instance();
   auto* parking = services.Single<Assets::Core::Cars::Parking>();
   auto* money = services.Single<Assets::Core::Infrastructure::Services::MoneyService>();
+  if (buying_ && buying_->IsOpened()) {
+    ++stats_.optionsUnlocked;
+    stats_.moneyOnOptions += buyingCost_;
+  }
+  buying_ = nullptr;
   if (!garage_) garage_ = e.FindObjectOfType<Garage>();
   Garage* garage = garage_.get();
   if (!garage || !parking) return;
@@ -140,6 +184,7 @@ void GarageBot::Think(engine::Engine& e) {
     if (TapNamed(e, garage_names::kExit)) activity_ = "leaving the garage";
     return;
   }
+  if (PickOption(e, active)) return;
   if (TapNamed(e, garage_stage_names::kFixHood)) {
     activity_ = "repairing the hood";
     return;

@@ -104,7 +104,8 @@ TEST(Autoplay, TenMinutesFromAFreshSaveBuyThePressPressCarsAndBuyAnUpgrade) {
   int64_t paid = 0;
   for (const auto& p : st.purchases) paid += p.price;
   for (const auto& u : st.upgrades) paid += u.price;
-  EXPECT_EQ(paid + st.paidTowardsUnfinished, st.moneySpent) << "every coin spent went into a machine or an upgrade";
+  EXPECT_EQ(paid + st.paidTowardsUnfinished + st.moneyOnOptions, st.moneySpent)
+      << "every coin spent went into a machine, an upgrade or a garage option";
   EXPECT_TRUE(std::is_sorted(st.purchases.begin(), st.purchases.end(),
                              [](const auto& a, const auto& b) { return a.time < b.time; }));
   EXPECT_NEAR(st.gameSeconds, 600, 0.1);

@@ -159,13 +159,20 @@ TEST_F(GarageGame, TheBuiltInPlayerSellsEveryParkedCar) {
     ASSERT_GT(price, 0) << "a shipped car has a price";
     prices += price;
   }
-  // No parts in stock: the body stages skip themselves and each car sells for the price it came with
-  // (the bot paints with the free white, which adds nothing).
-  AllServices::Instance().Single<Assets::Core::Infrastructure::Services::MoneyService>()->CountDetails.SetValue(0);
+  // No parts in stock and no money: the body stages skip themselves and the first car can have only
+  // the open options, which add nothing; the second may get options bought with the first one's pay.
+  auto* money = AllServices::Instance().Single<Assets::Core::Infrastructure::Services::MoneyService>();
+  money->CountDetails.SetValue(0);
+  money->CountMoney.SetValue(0);
   content::Autoplay bot(host_);
   bot.RunFrames(60 * 20);
   EXPECT_EQ(bot.stats().carsSold, 2) << bot.activity();
-  EXPECT_EQ(bot.stats().moneyFromSales, prices);
+  int64_t added = 0;
+  for (const auto& [stage, amount] : bot.stats().addedByStage) {
+    EXPECT_TRUE(stage != "HoodTuningState" && stage != "DoorTuningState") << stage << " ran without parts";
+    added += amount;
+  }
+  EXPECT_EQ(bot.stats().moneyFromSales, prices + added) << "each car sells for exactly its price";
   EXPECT_EQ(parking()->CountCars(), 0);
   EXPECT_NE(bot.Report().find("2 cars sold"), std::string::npos) << bot.Report();
 }
