@@ -15,6 +15,7 @@
 #include "game/garage/cards/detail_item_ui_control.h"
 #include "game/garage/cards/group_viewer.h"
 #include "game/garage/stages/body_tuning_states.h"
+#include "game/garage/stages/collapse_wheel_state.h"
 #include "game/garage/stages/color_tuning_state.h"
 #include "game/garage/stages/option_tuning_states.h"
 #include "game/infrastructure/ui_raycast_blocking.h"
@@ -24,6 +25,7 @@ namespace content {
 
 namespace {
 
+using Assets::Core::TuningState::CollapseWheelState;
 using Assets::Core::TuningState::ColorTuningState;
 using Assets::Core::TuningState::DoorTuningState;
 using Assets::Core::TuningState::HoodTuningState;
@@ -209,6 +211,7 @@ const GarageStageSettings& GarageStageTuning() {
       s.doorCameraDistance = n.FloatIn("doorCameraDistance", 0.5f, 50.f);
       s.doorCameraPitch = n.FloatIn("doorCameraPitch", -89.f, 89.f);
       s.hoodPauseDelay = n.FloatIn("hoodPauseDelay", 0.f, 30.f);
+      s.collapseCameraOffset = vec("collapseCameraOffset");
       s.diskCameraOffset = vec("diskCameraOffset");
       s.spoilerCameraOffset = vec("spoilerCameraOffset");
       s.glassCameraOffset = vec("glassCameraOffset");
@@ -269,6 +272,32 @@ std::vector<TuningStateBase*> BuildOptionStages(engine::Engine& e, const GarageS
   door->_fixDoorButton = FixButton(e, names::kFixDoor, &door->canvas->transform());
   door->_audioSource = Sound(door->gameObject(), Sounds::kPressStroke);
   out.push_back(door);
+
+  auto* camber = e.CreateGameObject("CollapseWheelState", parts.stages)->AddComponent<CollapseWheelState>();
+  camber->canvas = Panel(e, "CollapsePanel", parts.ui, "CAMBER");
+  camber->vcamera = Camera(e, parts, "CollapseCamera", s.collapseCameraOffset);
+  camber->_carCostViewer = cost;
+  {
+    engine::GameObject* go = UiAt(e, names::kCollapseSlider, &camber->canvas->transform(), engine::Anchors::BottomCenter,
+                                  {820, 90}, {0, 360});
+    auto* track = go->AddComponent<engine::Image>();  // the whole bar takes the finger
+    track->sprite = engine::Sprites::Pill;
+    track->color = {0, 0, 0, 0.45f};
+    go->AddComponent<Assets::Core::UI::UIRaycastBlocking>();
+    engine::GameObject* fillGo = engine::CreateUIObject(e, "CollapseFill", &go->transform());
+    auto* fillRect = fillGo->GetComponent<engine::RectTransform>();
+    fillRect->anchorMin = {0, 0};
+    fillRect->anchorMax = {0, 1};
+    fillRect->sizeDelta = {0, 0};
+    auto* fillImage = fillGo->AddComponent<engine::Image>();
+    fillImage->sprite = engine::Sprites::Pill;
+    fillImage->color = {1.f, 0.72f, 0.15f, 1};
+    fillImage->raycastTarget = false;
+    auto* slider = go->AddComponent<engine::Slider>();
+    slider->fillRect = fillRect;
+    camber->_slider = slider;
+  }
+  out.push_back(camber);
 
   auto* disk = e.CreateGameObject("WheelDiskTuningState", parts.stages)->AddComponent<WheelDiskTuningState>();
   disk->canvas = Panel(e, "WheelDiskPanel", parts.ui, "WHEELS");

@@ -19,6 +19,7 @@ struct GarageStageSettings {
   float doorCameraDistance = 4.2f;                    // the door camera orbits the door this far out
   float doorCameraPitch = 18;
   float hoodPauseDelay = 1.5f;
+  engine::Vector3 collapseCameraOffset{0.f, 1.2f, 5.2f};
   engine::Vector3 diskCameraOffset{2.8f, 1.4f, 3.6f};
   engine::Vector3 spoilerCameraOffset{-2.6f, 2.4f, -4.6f};
   engine::Vector3 glassCameraOffset{3.2f, 2.2f, 1.6f};
@@ -35,6 +36,7 @@ inline constexpr const char* kWheelCard = "WheelCard";
 inline constexpr const char* kPaintPercent = "PaintPercent";
 inline constexpr const char* kFixHood = "FixHoodButton";
 inline constexpr const char* kFixDoor = "FixDoorButton";
+inline constexpr const char* kCollapseSlider = "CollapseSlider";
 }  // namespace garage_stage_names
 
 struct GarageStageParts {
@@ -45,7 +47,7 @@ struct GarageStageParts {
   engine::Transform* carPoint;
   int cameraPriority;
 };
-// The stages in the order they run: hood, doors, wheel disks, spoiler, glass, paint.
+// The stages in the order they run: hood, doors, camber, wheel disks, spoiler, glass, paint.
 std::vector<Assets::Core::TuningState::TuningStateBase*> BuildOptionStages(engine::Engine& e, const GarageStageParts& parts);
 void RegisterGarageStagePrefabs(engine::Engine& e);
 

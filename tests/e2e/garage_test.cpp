@@ -110,6 +110,11 @@ TEST_F(GarageDriven, APersonOpensTheGarageChoosesAndSellsACarForItsPrice) {
   EXPECT_FALSE(doors->RightDoorIsBroken());
   EXPECT_GT(PriceOfCurrentCar(), price) << "each repair adds to the price";
   price = PriceOfCurrentCar();
+  EXPECT_TRUE(Active("CollapsePanel"));
+  Tap("CollapseSlider");  // the middle of the bar: half tilt on all four wheels
+  EXPECT_GT(PriceOfCurrentCar(), price) << "camber adds to the price";
+  price = PriceOfCurrentCar();
+  Tap("NextStateButton");
   // No wheels or spoilers in stock: those stages skip themselves.
   EXPECT_TRUE(Active("GlassPanel"));
   EXPECT_TRUE(Active("NextStateButton")) << "a tint is a choice, not a must";
