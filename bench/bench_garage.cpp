@@ -4,6 +4,9 @@
 //                          the selection puts the current car on the turntable and the canvases and
 //                          cameras switch. Goal: no frame over 16 ms.
 //   BM_GarageTurnFrame     one frame of game logic while a held drag turns the car on the turntable.
+//   BM_GarageVisitByAutoplay  whole frames (the bot's feed and the tick) while the built-in player takes
+//                          parked cars through every stage (repairs, options, painting) and sells them,
+//                          with heap allocations counted per frame.
 //
 // Start-up (save dir, data assets, the yard, restoring the 30 cars) is outside the timing.
 #include <benchmark/benchmark.h>
@@ -14,7 +17,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "content/autoplay.h"
 #include "content/game_host.h"
+#include "game/persistence/money_service.h"
+#include "support/alloc_count.h"
 #include "engine/core/sample_stats.h"
 #include "engine/input/input.h"
 #include "game/garage/garage.h"
@@ -109,6 +115,46 @@ void BM_GarageTurnFrame(benchmark::State& state) {
   state.counters["turn_frame_p99_ms"] = engine::Percentile(ms, 0.99);
 }
 BENCHMARK(BM_GarageTurnFrame)->UseManualTime()->Iterations(1200)->Unit(benchmark::kMillisecond);
+
+void BM_GarageVisitByAutoplay(benchmark::State& state) {
+  constexpr int kCarsToSell = 4;
+  Session s;
+  if (!s.Start(state)) return;
+  auto* money = Assets::Core::Infrastructure::Services::AllServices::Instance()
+                    .Single<Assets::Core::Infrastructure::Services::MoneyService>();
+  money->CountDetails.SetValue(40);
+  money->CountMoney.SetValue(5000);
+  content::Autoplay bot(s.host);
+  std::vector<double> ms, allocs;
+  ms.reserve(60 * 120);
+  allocs.reserve(60 * 120);
+  content::Autoplay* b = &bot;
+  for (auto _ : state) {
+    for (int f = 0; f < 60 * 120 && bot.stats().carsSold < kCarsToSell; ++f) {
+      const long long before = bench_support::allocations;
+      bench_support::counting = true;
+      const auto t0 = Clock::now();
+      s.host.StepFrame([b] { b->FeedInput(); });
+      const auto t1 = Clock::now();
+      bench_support::counting = false;
+      if (!s.garage->IsOpen()) continue;  // only the frames at the garage
+      ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+      allocs.push_back(static_cast<double>(bench_support::allocations - before));
+    }
+    double total = 0;
+    for (double m : ms) total += m;
+    state.SetIterationTime(total / 1000.0);
+  }
+  state.counters["cars_sold"] = bot.stats().carsSold;
+  state.counters["garage_frames"] = static_cast<double>(ms.size());
+  state.counters["frame_mean_ms"] = engine::Mean(ms);
+  state.counters["frame_p99_ms"] = engine::Percentile(ms, 0.99);
+  state.counters["frame_max_ms"] = engine::Percentile(ms, 1.0);
+  state.counters["allocs_median"] = engine::Percentile(allocs, 0.5);
+  state.counters["allocs_p90"] = engine::Percentile(allocs, 0.9);
+  state.counters["allocs_mean"] = engine::Mean(allocs);
+}
+BENCHMARK(BM_GarageVisitByAutoplay)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

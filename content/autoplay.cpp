@@ -271,6 +271,9 @@ Autoplay::~Autoplay() = default;
 const AutoplayStats& Autoplay::stats() const {
   // The clock of the game, which has gone on by the frame that followed the last feed.
   if (host_.running()) s_->stats.gameSeconds = host_.engine().time().unscaledTime;
+  // A minute in which nothing came in is a minute of income too: it reads 0, not missing.
+  const auto minutes = static_cast<size_t>(std::ceil(s_->stats.gameSeconds / 60.0 - 1e-6));
+  if (s_->stats.earnedByMinute.size() < minutes) s_->stats.earnedByMinute.resize(minutes, 0);
   s_->stats.hud = s_->hud.stats();
   return s_->stats;
 }
@@ -1007,6 +1010,10 @@ void Autoplay::FeedInput() {
     s.stats.garageVisits = s.garage.stats().visits;
     s.stats.carsSold = s.garage.stats().carsSold;
     s.stats.moneyFromSales = s.garage.stats().moneyFromSales;
+    s.stats.optionsUnlocked = s.garage.stats().optionsUnlocked;
+    s.stats.moneyOnOptions = s.garage.stats().moneyOnOptions;
+    // Copied only on a change: a frame at the garage takes no heap memory for it.
+    if (s.stats.addedByStage != s.garage.stats().addedByStage) s.stats.addedByStage = s.garage.stats().addedByStage;
     if (!s.garage.activity().empty()) s.activity = s.garage.activity();
     in.SetVirtualAxis(InputService::Horizontal, 0);
     in.SetVirtualAxis(InputService::Vertical, 0);
@@ -1014,6 +1021,8 @@ void Autoplay::FeedInput() {
   }
   s.stats.carsSold = s.garage.stats().carsSold;
   s.stats.moneyFromSales = s.garage.stats().moneyFromSales;
+  s.stats.optionsUnlocked = s.garage.stats().optionsUnlocked;
+  s.stats.moneyOnOptions = s.garage.stats().moneyOnOptions;
   if (s.player && s.now >= s.nextThink) {
     brain.Think();
     s.nextThink = s.now + kThinkSeconds;
@@ -1068,7 +1077,12 @@ std::string Autoplay::Report() const {
   add("tutorial: %s\n", st.tutorStep < 0 ? "finished" : ("at step " + std::to_string(st.tutorStep)).c_str());
   add("interstitials closed: %d\n", st.interstitialsClosed);
   add("whole cars: %d picked up, %d parked\n", st.wholeCarsPickedUp, st.carsParked);
-  add("garage: %d visits, %d cars sold for %lld\n", st.garageVisits, st.carsSold, static_cast<long long>(st.moneyFromSales));
+  add("garage: %d visits, %d cars sold for %lld", st.garageVisits, st.carsSold, static_cast<long long>(st.moneyFromSales));
+  if (st.carsSold > 0) add(" (%lld on average)", static_cast<long long>(st.moneyFromSales / st.carsSold));
+  out += "\n";
+  add("  %d options unlocked for %lld\n", st.optionsUnlocked, static_cast<long long>(st.moneyOnOptions));
+  for (const auto& [stage, added] : st.addedByStage)
+    add("  %-22s added %lld\n", stage.c_str(), static_cast<long long>(added));
   add("skins bought: %zu (%d money)\n", st.hud.skinsBought.size(), st.hud.moneySpentOnSkins);
   for (const auto& skin : st.hud.skinsBought) add("  %s\n", skin.c_str());
   add("awards-roll prizes taken: %zu (%d videos watched)\n", st.hud.prizesTaken.size(), st.hud.videosWatched);

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "content/autoplay_hud.h"
@@ -67,6 +68,9 @@ struct AutoplayStats {
   int garageVisits = 0;
   int carsSold = 0;
   int64_t moneyFromSales = 0;
+  std::vector<std::pair<std::string, int64_t>> addedByStage;  // by garage work stage, see GarageBotStats
+  int optionsUnlocked = 0;  // garage options paid for with money
+  int64_t moneyOnOptions = 0;
   int unstuckMoves = 0;
   AutoplayHudStats hud;   // skins bought, awards-roll prizes taken, videos watched
 };

@@ -1,17 +1,26 @@
 #pragma once
 // The built-in player's visits to the garage: with cars parked it opens the garage, chooses the car
-// on the turntable, goes through the stages with the next-stage button, sells the car, and leaves
+// on the turntable, goes through the stages with the next-stage button (tapping the repair buttons, picking
+// the options and paint that add most among those it can afford, and painting the car with strokes
+// across the screen where it must), sells the car, and leaves
 // when the lot is empty. It taps the garage's buttons by their names, as a person would.
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
+#include "game/customization/option_data.h"
 
 namespace Assets::Core::Infrastructure {
 class Garage;
+}
+namespace Assets::Core::TuningState {
+class ColorTuningState;
 }
 
 namespace content {
@@ -20,6 +29,11 @@ struct GarageBotStats {
   int visits = 0;
   int carsSold = 0;
   int64_t moneyFromSales = 0;
+  // What each work stage added to the price of the cars taken through it, by stage name, in the order
+  // the stages were first left.
+  std::vector<std::pair<std::string, int64_t>> addedByStage;
+  int optionsUnlocked = 0;  // paid for with money
+  int64_t moneyOnOptions = 0;
 };
 
 class GarageBot {
@@ -38,6 +52,10 @@ class GarageBot {
   };
   bool TapNamed(engine::Engine& e, const char* name);
   void Think(engine::Engine& e);
+  void TrackStage(engine::Component* active, int price);
+  // On an option stage: taps the card that adds most among those it can have, once per visit.
+  bool PickOption(engine::Engine& e, engine::Component* active);
+  void Paint(engine::Engine& e, Assets::Core::TuningState::ColorTuningState& stage);
 
   GarageBotStats stats_;
   std::string activity_;
@@ -47,6 +65,15 @@ class GarageBot {
   bool selling_ = false;
   int moneyAtSale_ = 0;
   bool wasOpen_ = false;
+  // The work stage the bot is in and the car's price when it came in.
+  engine::Ref<engine::Component> stage_;
+  int priceAtStage_ = 0;
+  engine::Ref<engine::Component> picked_;  // the option stage it chose in last
+  // A locked option it tapped to buy, booked once it shows open.
+  Core::CollectableItems::Items::Factorys::UnlockableOptionData* buying_ = nullptr;
+  int buyingCost_ = 0;
+  template <class Data>
+  bool TapBest(engine::Engine& e, const std::vector<std::shared_ptr<Data>>& options, const char* card);
   engine::Ref<Assets::Core::Infrastructure::Garage> garage_;  // looked up while thinking, not every frame
 };
 

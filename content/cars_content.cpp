@@ -10,6 +10,7 @@
 #include "engine/core/curve.h"
 #include "engine/core/random.h"
 #include "engine/data/data_assets.h"
+#include "engine/painting/painting.h"
 #include "engine/physics/physics.h"
 #include "engine/render/mesh_builders.h"
 #include "engine/render/particle_system.h"
@@ -239,6 +240,22 @@ engine::GameObject* BuildCar(engine::Engine& e, int id) {
   if (!bodies[static_cast<size_t>(id)]) bodies[static_cast<size_t>(id)] = engine::MeshBuilder::CarBody(s);
   auto* body = looks::AddMesh(e, model, "Body", bodies[static_cast<size_t>(id)], paint);
   body->materials.push_back(glass);
+  {
+    // The body's paint (sub-mesh 0, not the glass) takes paint by touch in the garage; the layout is
+    // made once per model and shared, each car keeps its own mask.
+    static std::array<std::shared_ptr<const engine::PaintLayout>, std::size(kModels)> layouts;
+    constexpr int kPaintResolution = 256;
+    const int paintedSubMeshes[] = {0};
+    auto& layout = layouts[static_cast<size_t>(id)];
+    if (!layout)
+      layout = engine::PaintLayout::Build(engine::UnwrapForPaint(*bodies[static_cast<size_t>(id)], paintedSubMeshes, kPaintResolution),
+                                          kPaintResolution, paintedSubMeshes);
+    auto* paintable = body->gameObject()->AddComponent<engine::PaintableMesh>();
+    paintable->resolution = kPaintResolution;
+    paintable->paintedSubMeshes = {0};
+    paintable->layout = layout;
+    paintProp->channelCounter = body->gameObject()->AddComponent<engine::ChannelCounter>();
+  }
   if (m.bed) {
     const float bedZ = s.cabinOffset - s.cabinLength * 0.5f - 0.9f;
     for (float x : {-s.width * 0.5f + 0.05f, s.width * 0.5f - 0.05f})

@@ -1,4 +1,5 @@
 #include "content/garage_content.h"
+#include "content/garage_stages_content.h"
 
 #include <string>
 #include <vector>
@@ -412,7 +413,11 @@ engine::GameObject* BuildGarage(engine::Engine& e) {
   sale->_fx = fx;
 
   auto* garage = root->AddComponent<Garage>();
-  garage->_states = {select, sale};
+  garage->_states = {select};
+  for (Assets::Core::TuningState::TuningStateBase* stage :
+       BuildOptionStages(e, {t, ui, &stages->transform(), &lookPoint->transform(), &point->transform(), s.cameraPriority}))
+    garage->_states.emplace_back(stage);
+  garage->_states.emplace_back(sale);
   garage->_canvas = canvas->gameObject();
   garage->_exitGarageButton = exit.button;
   garage->_nextState = next.button;

@@ -207,6 +207,13 @@ Samples EngineLoop(double fundamental, int harmonics, double rolloff, double wob
   return s;
 }
 
+// A hiss of exactly one second whose noise runs on into its own start.
+Samples SprayPaint() {
+  Samples s = LowNoise(static_cast<size_t>(kRate), 6000, 3003, true);
+  Normalize(s, 0.3f);
+  return s;
+}
+
 struct Entry {
   std::string_view name;
   bool loop;
@@ -229,6 +236,7 @@ std::vector<Entry>& Library() {
     add(Sounds::kScrapOnBack, false, ScrapOnBack());
     add(Sounds::kEngineIdle, true, EngineLoop(25, 12, 1.2, 5, 0.6, 400, 1001));
     add(Sounds::kEngineMove, true, EngineLoop(40, 16, 1.0, 8, 0.9, 900, 2002));
+    add(Sounds::kSprayPaint, true, SprayPaint());
     return l;
   }();
   return library;

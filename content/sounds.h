@@ -21,6 +21,7 @@ class Sounds {
   // Seamless loops.
   static constexpr const char* kEngineIdle = "EngineIdle";
   static constexpr const char* kEngineMove = "EngineMove";
+  static constexpr const char* kSprayPaint = "SprayPaint";  // the paint gun's hiss in the garage
 
   // Synthesises every clip once (about a tenth of a second of work); later calls do nothing. Start-up
   // calls it so no sound is made in the middle of play.

@@ -234,7 +234,7 @@ float FillMeter::value() const {
 }
 
 void FillMeter::LateUpdate() {
-  if (Image* img = image.get()) img->SetFillAmount(value());
+  if (Image* img = image.get()) img->SetFillAmount(fullAt > 0 ? value() / fullAt : 1.f);
 }
 
 }  // namespace engine

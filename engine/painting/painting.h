@@ -140,6 +140,7 @@ class FillMeter : public Component {
  public:
   std::vector<Ref<ChannelCounter>> counters;
   Ref<Image> image;
+  float fullAt = 1;  // the value at which the image shows full (a meter may count a share as done)
 
   float value() const;  // 0..1; 0 with no counted surface
   void LateUpdate() override;

@@ -110,8 +110,8 @@ TEST(Autoplay, TenMinutesFromAFreshSaveBuyThePressPressCarsAndBuyAnUpgrade) {
   int64_t paid = 0;
   for (const auto& p : st.purchases) paid += p.price;
   for (const auto& u : st.upgrades) paid += u.price;
-  EXPECT_EQ(paid + st.paidTowardsUnfinished + st.hud.moneySpentOnSkins, st.moneySpent)
-      << "every coin spent went into a machine, an upgrade or a skin";
+  EXPECT_EQ(paid + st.paidTowardsUnfinished + st.hud.moneySpentOnSkins + st.moneyOnOptions, st.moneySpent)
+      << "every coin spent went into a machine, an upgrade, a skin or a garage option";
   EXPECT_FALSE(st.hud.skinsBought.empty()) << "ten minutes visit the skin shop";
   EXPECT_FALSE(st.hud.prizesTaken.empty()) << "the awards roll is offered within ten minutes and its prize taken";
   EXPECT_TRUE(std::is_sorted(st.purchases.begin(), st.purchases.end(),

@@ -8,10 +8,14 @@
 #include "content/autoplay.h"
 #include "content/driver.h"
 #include "content/game_host.h"
+#include "content/options_content.h"
+#include "engine/input/input.h"
 #include "game/cars/car_cost_property.h"
+#include "game/cars/car_properties.h"
 #include "game/infrastructure/services/all_services.h"
 #include "game/items/item.h"
 #include "game/parking/parking.h"
+#include "game/persistence/money_service.h"
 #include "run_binary.h"
 
 namespace {
@@ -78,10 +82,64 @@ TEST_F(GarageDriven, APersonOpensTheGarageChoosesAndSellsACarForItsPrice) {
   EXPECT_EQ(Text("NextStateButtonText"), "CHOOSE");
   EXPECT_TRUE(Active("SelectCarPanel"));
   EXPECT_FALSE(Active("Hud")) << "the garage canvas takes the HUD's place";
-  const int price = PriceOfCurrentCar();
+  int price = PriceOfCurrentCar();
   ASSERT_GT(price, 0) << "a shipped car has a price";
-  Tap("NextStateButton");  // the tuning stages join later: the next stage is the sale
-  EXPECT_TRUE(Active("SellPanel"));
+  auto* money = AllServices::Instance().Single<Assets::Core::Infrastructure::Services::MoneyService>();
+  money->CountDetails.SetValue(5);  // enough parts for every panel
+  money->CountWheels.SetValue(0);
+  money->CountSpoilers.SetValue(0);
+  const Core::CollectableItems::Items::Item* car = parking()->GetCurrentCar();
+  const auto* hood = car->GetProperty<Assets::Core::Cars::HoodProperty>();
+  const auto* doors = car->GetProperty<Assets::Core::Cars::DoorsProperty>();
+  const bool anyBroken = hood->HoodIsBroken() || doors->LeftDoorIsBroken() || doors->RightDoorIsBroken();
+  ASSERT_TRUE(anyBroken) << "a fresh car always has body work";
+  Tap("NextStateButton");
+  if (hood->HoodIsBroken()) {
+    EXPECT_TRUE(Active("HoodPanel"));
+    EXPECT_FALSE(Active("NextStateButton")) << "a repair cannot be skipped";
+    Tap("FixHoodButton");
+    Send(R"({"cmd":"step","frames":150})");
+  }
+  for (int press = 0; press < 2 && Active("DoorPanel"); ++press) {
+    Tap("FixDoorButton");
+    Send(R"({"cmd":"step","frames":60})");
+  }
+  Send(R"({"cmd":"step","frames":30})");
+  EXPECT_FALSE(hood->HoodIsBroken());
+  EXPECT_FALSE(doors->LeftDoorIsBroken());
+  EXPECT_FALSE(doors->RightDoorIsBroken());
+  EXPECT_GT(PriceOfCurrentCar(), price) << "each repair adds to the price";
+  price = PriceOfCurrentCar();
+  EXPECT_TRUE(Active("CollapsePanel"));
+  Tap("CollapseSlider");  // the middle of the bar: half tilt on all four wheels
+  EXPECT_GT(PriceOfCurrentCar(), price) << "camber adds to the price";
+  price = PriceOfCurrentCar();
+  Tap("NextStateButton");
+  // No wheels or spoilers in stock: those stages skip themselves.
+  EXPECT_TRUE(Active("GlassPanel"));
+  EXPECT_TRUE(Active("NextStateButton")) << "a tint is a choice, not a must";
+  Tap("NextStateButton");
+  EXPECT_TRUE(Active("PaintPanel"));
+  EXPECT_FALSE(Active("NextStateButton")) << "painting cannot be skipped";
+  Tap("PaintCard0");  // the open white
+  EXPECT_TRUE(Active("PaintPercent"));
+  EXPECT_EQ(Text("PaintPercent"), "0%");
+  // Strokes across the body, each lifted at its end, until the stage completes and the sale comes.
+  const int w = engine::Input::Instance().screenWidth(), h = engine::Input::Instance().screenHeight();
+  for (int stroke = 0; stroke < 6 && !Active("SellPanel"); ++stroke) {
+    for (int row = 0; row < 7; ++row)
+      for (int i = 0; i < 10; ++i) {
+        const int x = w / 10 + w * 8 / 10 * (row % 2 ? 9 - i : i) / 9, y = h * 36 / 100 + h * 30 / 100 * row / 6;
+        Send(std::string(R"({"cmd":"pointer","action":")") + (row + i == 0 ? "down" : "move") + R"(","x":)" +
+             std::to_string(x) + R"(,"y":)" + std::to_string(y) + "}");
+      }
+    Send(R"({"cmd":"pointer","action":"up","x":)" + std::to_string(w / 2) + R"(,"y":)" + std::to_string(h * 2 / 3) + "}");
+    Send(R"({"cmd":"step","frames":120})");
+  }
+  ASSERT_TRUE(Active("SellPanel")) << "painted " << Text("PaintPercent");
+  const auto* paint = parking()->GetCurrentCar()->GetProperty<Assets::Core::Cars::CarMaterialProperty>();
+  EXPECT_EQ(paint->GetCarMaterialData(), content::CarMaterials().options[0].get()) << "the chosen paint is on the body";
+  EXPECT_EQ(PriceOfCurrentCar(), price) << "white adds nothing to the price";
   EXPECT_FALSE(Active("NextStateButton")) << "the car can only be sold or the garage left";
   const int before = Money();
   Tap("SellButton");
@@ -106,12 +164,44 @@ TEST_F(GarageGame, TheBuiltInPlayerSellsEveryParkedCar) {
     ASSERT_GT(price, 0) << "a shipped car has a price";
     prices += price;
   }
+  // No parts in stock and no money: the body stages skip themselves and the first car can have only
+  // the open options, which add nothing; the second may get options bought with the first one's pay.
+  auto* money = AllServices::Instance().Single<Assets::Core::Infrastructure::Services::MoneyService>();
+  money->CountDetails.SetValue(0);
+  money->CountMoney.SetValue(0);
   content::Autoplay bot(host_);
   bot.RunFrames(60 * 20);
   EXPECT_EQ(bot.stats().carsSold, 2) << bot.activity();
-  EXPECT_EQ(bot.stats().moneyFromSales, prices);
+  int64_t added = 0;
+  for (const auto& [stage, amount] : bot.stats().addedByStage) {
+    EXPECT_TRUE(stage != "HoodTuningState" && stage != "DoorTuningState") << stage << " ran without parts";
+    added += amount;
+  }
+  EXPECT_EQ(bot.stats().moneyFromSales, prices + added) << "each car sells for exactly its price";
   EXPECT_EQ(parking()->CountCars(), 0);
   EXPECT_NE(bot.Report().find("2 cars sold"), std::string::npos) << bot.Report();
+}
+
+TEST_F(GarageGame, TheBuiltInPlayerRepairsWhatTheStockAllowsAndSellsForMore) {
+  StartWithParkedCars(2);
+  int prices = 0, brokenDoors = 0;
+  for (int i = 0; i < 2; ++i) {
+    prices += PriceOf(parking()->CarAt(i));
+    const auto* doors = parking()->CarAt(i)->GetProperty<Assets::Core::Cars::DoorsProperty>();
+    brokenDoors += (doors->LeftDoorIsBroken() ? 1 : 0) + (doors->RightDoorIsBroken() ? 1 : 0);
+  }
+  auto* money = AllServices::Instance().Single<Assets::Core::Infrastructure::Services::MoneyService>();
+  money->CountDetails.SetValue(10);
+  content::Autoplay bot(host_);
+  bot.RunFrames(60 * 25);
+  EXPECT_EQ(bot.stats().carsSold, 2) << bot.activity();
+  EXPECT_GT(bot.stats().moneyFromSales, prices) << "every fresh car has a broken panel to repair";
+  EXPECT_EQ(money->CountDetails.Value(), 10 - brokenDoors) << "a part per door, none for a hood";
+  int64_t added = 0;
+  for (const auto& [stage, amount] : bot.stats().addedByStage) added += amount;
+  EXPECT_EQ(added, bot.stats().moneyFromSales - prices) << "the stages account for all the price rose";
+  EXPECT_NE(bot.Report().find("on average"), std::string::npos) << bot.Report();
+  EXPECT_NE(bot.Report().find("HoodTuningState"), std::string::npos) << bot.Report();
 }
 
 }  // namespace

@@ -177,6 +177,13 @@ TEST_F(Paint, AFillMeterWeighsItsCountersByAreaAndShowsTheValueOnItsImage) {
   EXPECT_NEAR(meter->value(), 0.1f, 1e-4f);
   engine.Tick(1 / 60.f);
   EXPECT_NEAR(image->fillAmount(), 0.1f, 1e-4f);
+  meter->fullAt = 0.2f;  // a meter that reads full at a fifth
+  engine.Tick(1 / 60.f);
+  EXPECT_NEAR(image->fillAmount(), 0.5f, 1e-4f);
+  meter->fullAt = 0.05f;
+  engine.Tick(1 / 60.f);
+  EXPECT_EQ(image->fillAmount(), 1.f) << "never past full";
+  meter->fullAt = 1;
 
   big->PaintSphere({0, 0, 0}, 3, kRed);
   EXPECT_NEAR(meter->value(), 1.f, 1e-4f);
