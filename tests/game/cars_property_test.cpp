@@ -26,7 +26,7 @@ TEST_F(CarPropertyTest, AnIntactRarityTwoCarCosts970BeforeAnyCollapse) {
 TEST_F(CarPropertyTest, PartsFollowTheCarsState) {
   struct Case {
     const char* what;
-    CarSpec spec;
+    CarSpec build;
     int expected;
   } cases[] = {
       {"rarity 1, both doors broken", {.rarity = 1, .leftBroken = true, .rightBroken = true}, 500 + 0 + 50 + 20},
@@ -37,7 +37,7 @@ TEST_F(CarPropertyTest, PartsFollowTheCarsState) {
       {"no doors, hood or wheels", {.rarity = 1, .withDoors = false, .withHood = false, .withWheels = false}, 500},
   };
   for (const Case& k : cases) {
-    Car c = MakeCar(*world, k.spec);
+    Car c = MakeCar(*world, k.build);
     EXPECT_EQ(c.cost->Cost(), k.expected) << k.what;
   }
 }

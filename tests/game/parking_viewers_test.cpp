@@ -42,8 +42,8 @@ class ParkingViewersTest : public ParkingWorld {
     count->_text = countText;
     world->EndBuild();
   }
-  Car ParkCar(cars_testing::CarSpec spec = {}) {
-    Car c = MakeCar(*world, spec);
+  Car ParkCar(cars_testing::CarSpec build = {}) {
+    Car c = MakeCar(*world, build);
     parking->AddCar(c.item);
     return c;
   }
