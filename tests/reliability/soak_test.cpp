@@ -37,7 +37,7 @@ TEST(Soak, ThreeGameHoursOfPlayKeepObjectsBodiesAndLooseItemsBounded) {
 #endif
 #endif
 #if defined(__SANITIZE_ADDRESS__) || defined(SCRAPYARD_SOAK_SANITIZED)
-  // A sanitized debug build runs a frame some forty times slower: twenty minutes in five-minute windows.
+  // A sanitized build runs a frame several times slower: twenty minutes in five-minute windows.
   constexpr double kDefaultHours = 1.0 / 3.0;
   constexpr int64_t window = 5 * 60 * 60;
 #else
