@@ -2,8 +2,13 @@
 // under their own key and not shown again after a restart; the finger lets the tap it asks for through.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
+
+#include <unistd.h>
 
 #include "content/garage_tutor.h"
 #include "engine/data/data_assets.h"
@@ -125,6 +130,35 @@ TEST_F(GarageHint, TheFingerOverTheSpotLetsTheTapThroughAndTheTapEndsIt) {
   for (int i = 0; i < 5; ++i) Frame(false, at);
   EXPECT_EQ(Stored(), 1) << "the player's touch ended the hint";
   EXPECT_FALSE(TutorAlive());
+}
+
+
+// Two hints on one key would share one stored step, so the second would never show: the tuning
+// refuses it, naming the key.
+TEST(GarageHintTuning, TwoHintsOnOneSaveKeyAreADataError) {
+  namespace fs = std::filesystem;
+  const std::string previousRoot = engine::DataAssets::Root();
+  const fs::path dir = fs::temp_directory_path() / ("scrapyard_finger_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "Garage");
+  std::stringstream shipped;
+  shipped << std::ifstream(std::string(SCRAPYARD_SOURCE_DIR) + "/assets/Garage/FingerTutor.json").rdbuf();
+  std::string text = shipped.str();
+  const std::string pump = "\"FingerTutorPump\"";
+  ASSERT_NE(text.find(pump), std::string::npos);
+  text.replace(text.find(pump), pump.size(), "\"FingerTutorHood\"");
+  std::ofstream(dir / "Garage/FingerTutor.json") << text;
+  engine::DataAssets::ClearCache();
+  engine::DataAssets::SetRoot(dir.string());
+  content::RegisterGarageTutorLoader();
+  try {
+    engine::DataAssets::Load<content::GarageTutorSettings>(content::GarageTutorSettings::Path);
+    ADD_FAILURE() << "two hints on one key loaded";
+  } catch (const engine::DataError& e) {
+    EXPECT_EQ(e.field(), "saveKeys.pump") << e.what();
+  }
+  engine::DataAssets::ClearCache();
+  engine::DataAssets::SetRoot(previousRoot);
+  fs::remove_all(dir);
 }
 
 }  // namespace
