@@ -113,6 +113,7 @@ void FingerTutor::Clear() {
 void FingerTutor::Run() {
   // Two plays driving one finger would tangle it, and both would end with the action.
   _sequence.Stop();
+  _disposables.Clear();  // the replaced play's touch watch
   _playing = true;
   ++_play;
   Launch(Sequence(), &_sequence);
