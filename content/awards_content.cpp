@@ -74,14 +74,7 @@ AwardsRollSettings LoadAwardsRollSettings(const engine::JsonNode& n) {
   s.slotSize = n.FloatIn("slotSize", 1.f, 2000.f);
   s.offset = n.FloatIn("offset", 0.f, 2000.f);
   s.rollDuration = n.FloatIn("rollDuration", 0.05f, 60.f);
-  std::vector<engine::Keyframe> keys;
-  for (const engine::JsonNode& k : n.Array("rollCurve")) {
-    const std::vector<engine::JsonNode> v = k.AsArray();
-    if (v.size() != 4) k.Fail("", "expected [time, value, inTangent, outTangent]");
-    keys.push_back({v[0].AsFloatIn(0.f, 1.f), v[1].AsFloat(), v[2].AsFloat(), v[3].AsFloat()});
-  }
-  if (keys.size() < 2) n.Fail("rollCurve", "expected at least two keys");
-  s.rollCurve = engine::AnimationCurve(std::move(keys));
+  s.rollCurve = n.Curve("rollCurve", 1.f);
   for (const engine::JsonNode& p : n.Array("prizes")) s.prizes.push_back({TypeOf(p), p.IntIn("count", 1, 100'000'000)});
   // A roll stops on a card from rollStart up to the fourth from the end, so the range must not be empty.
   const size_t needed = static_cast<size_t>(s.rollStart) + 4;

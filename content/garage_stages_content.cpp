@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/garage_content.h"
+#include "content/garage_tutor.h"
 #include "content/options_content.h"
 #include "content/sounds.h"
 #include "engine/audio/audio_clip.h"
@@ -365,6 +366,7 @@ std::vector<TuningStateBase*> BuildOptionStages(engine::Engine& e, const GarageS
   meterBack->gameObject()->SetActive(false);
   percent->gameObject()->SetActive(false);
   out.push_back(paint);
+  AddGarageFingerTutors(e, out);
   return out;
 }
 

@@ -298,6 +298,17 @@ std::array<float, 3> JsonNode::Vec3(std::string_view field) const {
   return {items[0].AsFloat(), items[1].AsFloat(), items[2].AsFloat()};
 }
 
+AnimationCurve JsonNode::Curve(std::string_view field, float maxTime) const {
+  std::vector<Keyframe> keys;
+  for (const JsonNode& k : Array(field)) {
+    const std::vector<JsonNode> v = k.AsArray();
+    if (v.size() != 4) k.Fail("", "expected [time, value, inTangent, outTangent]");
+    keys.push_back({v[0].AsFloatIn(0.f, maxTime), v[1].AsFloat(), v[2].AsFloat(), v[3].AsFloat()});
+  }
+  if (keys.size() < 2) Fail(field, "expected at least two keys");
+  return AnimationCurve(std::move(keys));
+}
+
 int JsonNode::IntOr(std::string_view field, int fallback) const { return Has(field) ? Int(field) : fallback; }
 
 float JsonNode::FloatOr(std::string_view field, float fallback) const {

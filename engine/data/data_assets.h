@@ -14,6 +14,8 @@
 #include <typeindex>
 #include <typeinfo>
 #include <utility>
+
+#include "engine/core/curve.h"
 #include <vector>
 
 namespace engine {
@@ -52,6 +54,9 @@ class JsonNode {
   float FloatIn(std::string_view field, float min, float max) const;
   // [x, y, z]; anything but exactly three numbers is an error.
   std::array<float, 3> Vec3(std::string_view field) const;
+  // A curve as its keys, [[time, value, inTangent, outTangent], ...]: at least two, each time from 0
+  // to maxTime.
+  AnimationCurve Curve(std::string_view field, float maxTime) const;
 
   // Only for fields documented as optional. A present field is checked exactly like a required one.
   int IntOr(std::string_view field, int fallback) const;

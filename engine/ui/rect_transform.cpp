@@ -75,6 +75,24 @@ Vector2 RectTransform::pixelsPerUnit() const { return ui_detail::FrameOf(gameObj
 
 Canvas* RectTransform::canvas() const { return ui_detail::RootCanvasOf(gameObject()); }
 
+Vector2 RectTransform::ScreenToCanvas(Vector2 screenPoint) const {
+  const Canvas* c = canvas();
+  const float s = c ? c->scaleFactor() : 1.f;
+  const Vector2 screen = c ? c->screenSize() : ui_detail::ScreenFrame().local.size();
+  return (screenPoint - screen * 0.5f) / (s > 0 ? s : 1.f);
+}
+
+Vector2 RectTransform::canvasPosition() const { return ScreenToCanvas(ui_detail::FrameOf(gameObject()).origin); }
+
+void RectTransform::SetCanvasPosition(Vector2 p) {
+  const Transform* parent = transform().parent();
+  const Vector2 parentScale = parent ? ui_detail::FrameOf(parent->gameObject()).scale : Vector2(1, 1);
+  const Canvas* c = canvas();
+  const float s = c ? c->scaleFactor() : 1.f;
+  if (parentScale.x == 0 || parentScale.y == 0) return;
+  anchoredPosition += (p - canvasPosition()) * s / parentScale;
+}
+
 void RectTransform::StretchToParent(float inset) {
   anchorMin = {0, 0};
   anchorMax = {1, 1};

@@ -63,6 +63,16 @@ class RectTransform : public Component {
   // Screen pixels per own unit: the canvas scale factor times every scale on the way down.
   Vector2 pixelsPerUnit() const;
 
+  // Canvas space: canvas units from the root canvas's centre (screen pixels from the screen's centre
+  // without a canvas). Every element of a canvas shares it whatever its parents, so it is how one
+  // element is put where another one, or a point of the 3D view, shows.
+  Vector2 canvasPosition() const;  // where the pivot is
+  // Moves the element (its anchoredPosition) so that its pivot lands on p; an element scaled to
+  // nothing on the way down cannot be moved and stays put.
+  void SetCanvasPosition(Vector2 p);
+  // A screen point (pixels, origin bottom-left) in this element's canvas space.
+  Vector2 ScreenToCanvas(Vector2 screenPoint) const;
+
   // The root Canvas above (or on) this object; nullptr when there is none, and then the screen itself
   // is the parent rectangle at one unit per pixel.
   Canvas* canvas() const;

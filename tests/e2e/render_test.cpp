@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/prefs/preference_store.h"
 #include "run_binary.h"
 
 namespace {
@@ -193,6 +194,53 @@ TEST_F(Screenshots, TheBorderArrowIsTurnedToPointAwayFromTheScreenCentreTowardIt
   // The head is 2.5 times the shaft's width; an arrow left pointing up measures about 1 either way.
   EXPECT_GT(ahead, 1.8 * behind) << "arrow at (" << c.x << ", " << c.y << ") not turned along (" << d.x << ", "
                                  << d.y << "): " << ahead << " wide ahead, " << behind << " behind";
+}
+
+// The first work stage of a car: the finger hint stands on the repair button, drawn over it, and a tap
+// on the button goes through to it and ends the hint.
+TEST_F(Screenshots, TheFirstGarageStageShowsTheFingerOnItsButtonUntilTheButtonIsTapped) {
+  TempDir dir("shot-finger");
+  {
+    std::string error;
+    auto prefs = engine::PreferenceStore::Open((dir.path() / "save").string(), &error);
+    ASSERT_NE(prefs, nullptr) << error;
+    prefs->SetInt("CarsInParkingCount", 1);  // a car waits, and parts to repair it
+    prefs->SetInt("CarsInParking0", 0);
+    prefs->SetInt("CountDetails", 5);
+    prefs->Flush();
+  }
+  const std::string before = (dir.path() / "finger.png").string(), after = (dir.path() / "tapped.png").string();
+  std::string commands;
+  for (const std::string& c : {std::string(R"({"cmd":"step","frames":120})"), std::string(R"({"cmd":"tap","name":"GarageButton"})"),
+                               std::string(R"({"cmd":"step","frames":60})"), std::string(R"({"cmd":"tap","name":"NextStateButton"})"),
+                               std::string(R"({"cmd":"step","frames":100})"),
+                               R"({"cmd":"screenshot","file":")" + before + "\"}",
+                               std::string(R"({"cmd":"tap","name":"FixHoodButton"})"),
+                               std::string(R"({"cmd":"tap","name":"FixDoorButton"})"),
+                               std::string(R"({"cmd":"step","frames":5})"),
+                               R"({"cmd":"screenshot","file":")" + after + "\"}", std::string(R"({"cmd":"quit"})")})
+    commands += c + "\n";
+  const auto in = dir.path() / "commands.txt";
+  { std::ofstream(in) << commands; }
+  auto r = RunGame("--drive --seed 7 --window 540x960 --save-dir " + (dir.path() / "save").string() + " <" + in.string(), kXvfb);
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  // One of the two repair buttons answered the tap (the other stage is not showing).
+  const bool hood = r.out.find(R"("hit":"FixHoodButton")") != std::string::npos;
+  const bool door = r.out.find(R"("hit":"FixDoorButton")") != std::string::npos;
+  EXPECT_NE(hood, door) << r.out;
+  const Picture shown = Load(before), gone = Load(after);
+  ASSERT_EQ(shown.width, 540) << r.out;
+  ASSERT_EQ(gone.width, 540) << r.out;
+  // The hand hangs below its fingertip, which is on the button's centre (270, 745): its palm covers
+  // white pixels under the orange button, where the floor is grey.
+  auto palm = [](const Picture& p) {
+    int white = 0;
+    for (int y = 800; y < 835; ++y)
+      for (int x = 240; x < 300; ++x) white += Near(p.at(x, y), 255, 255, 255, 25);
+    return white;
+  };
+  EXPECT_GT(palm(shown), 300) << "no finger under the repair button";
+  EXPECT_LT(palm(gone), 30) << "the finger stayed after the tap it asked for";
 }
 
 TEST_F(Screenshots, WorldLabelsLieUnderTheCanvasesLikeTheLoadingCurtain) {

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -105,16 +106,27 @@ TEST_F(TutorialRun, TheBotFinishesItOnAFreshSaveAndTheAnalyticsFileShowsTheCalls
   // Long enough past the first paced interstitial for the bot to have met one.
   bot->RunFrames(30 * kSecond);
   EXPECT_EQ(bot->stats().tutorStep, -1);
-  EXPECT_EQ(TutorLines(), (std::vector<std::string>{
-                              "--- TUTOR STARTED ---",
-                              "--- Tutor step TakeStartMoney: FINISHED ---",
-                              "--- Tutor step BuyPress: FINISHED ---",
-                              "--- Tutor step CarryScrapToPress: FINISHED ---",
-                              "--- Tutor step UpgradePress: FINISHED ---",
-                              "--- Tutor step BuyParkingLot: FINISHED ---",
-                              "--- Tutor step ParkCarOpenGarage: FINISHED ---",
-                              "--- TUTOR FINISHED ---",
-                          }));
+  const std::vector<std::string> lines = TutorLines();
+  const std::vector<std::string> yard = {
+      "--- TUTOR STARTED ---",
+      "--- Tutor step TakeStartMoney: FINISHED ---",
+      "--- Tutor step BuyPress: FINISHED ---",
+      "--- Tutor step CarryScrapToPress: FINISHED ---",
+      "--- Tutor step UpgradePress: FINISHED ---",
+      "--- Tutor step BuyParkingLot: FINISHED ---",
+      "--- Tutor step ParkCarOpenGarage: FINISHED ---",
+      "--- TUTOR FINISHED ---",
+  };
+  ASSERT_GE(lines.size(), yard.size());
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(yard.size())), yard);
+  // What follows comes from the garage's finger hints, which the garage visits start: each ends once.
+  std::map<std::string, int> hints;
+  for (size_t i = yard.size(); i < lines.size(); ++i)
+    if (lines[i].find("Tutor step") != std::string::npos) {
+      EXPECT_NE(lines[i].find("FingerStep_"), std::string::npos) << lines[i];
+      ++hints[lines[i]];
+    }
+  for (const auto& [line, count] : hints) EXPECT_EQ(count, 1) << line;
   const int closed = bot->stats().interstitialsClosed;
   const std::string report = bot->Report();
   Stop();

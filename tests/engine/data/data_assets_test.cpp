@@ -413,5 +413,41 @@ TEST_F(DataAssetsTest, LoadAllStopsAtTheFirstBadFile) {
   }
 }
 
+
+struct Curved {
+  AnimationCurve curve;
+};
+
+TEST_F(DataAssetsTest, CurvesAreReadAsKeysAndBadKeysNameTheirPlace) {
+  DataAssets::RegisterLoader<Curved>([](const JsonNode& n) { return Curved{n.Curve("curve", 2.f)}; });
+  Write("C.json", R"({"curve": [[0, 0, 0, 2], [2, 1, 0.5, 0]]})");
+  const Curved* c = DataAssets::Load<Curved>("C");
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(c->curve.length(), 2);
+  EXPECT_FLOAT_EQ(c->curve.keys()[0].outTangent, 2.f);
+  EXPECT_FLOAT_EQ(c->curve.keys()[1].time, 2.f);
+  EXPECT_FLOAT_EQ(c->curve.keys()[1].inTangent, 0.5f);
+  EXPECT_FLOAT_EQ(c->curve.Evaluate(2), 1.f);
+
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* where;  // the field path the error names
+  };
+  for (const Case& k : {Case{"ThreeNumbers", R"({"curve": [[0, 0, 0], [1, 1, 0, 0]]})", "curve[0]"},
+                        Case{"OneKey", R"({"curve": [[0, 0, 0, 0]]})", "curve"},
+                        Case{"LateKey", R"({"curve": [[0, 0, 0, 0], [3, 1, 0, 0]]})", "curve[1][0]"},
+                        Case{"NotAnArray", R"({"curve": 4})", "curve"}}) {
+    SCOPED_TRACE(k.name);
+    Write(std::string("Bad/") + k.name + ".json", k.text);
+    try {
+      DataAssets::Load<Curved>(std::string("Bad/") + k.name);
+      ADD_FAILURE() << "loaded";
+    } catch (const DataError& e) {
+      EXPECT_EQ(e.field(), k.where) << e.what();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "ui_fixture.h"
 
@@ -202,6 +203,51 @@ TEST_F(RectTransformTest, CreatedGraphicsAlwaysHaveARectTransform) {
   ASSERT_NE(img->rectTransform(), nullptr);
   // The default 100 x 100 at the centre, not the parent's whole rectangle.
   ExpectRect(img->screenRect(), 490, 910, 100, 100, "default rectangle");
+}
+
+// --- Canvas space ------------------------------------------------------------------------------------------
+
+using CanvasSpace = UiFixture;
+
+// The canvas's centre is the origin, whatever the screen: a half-size screen maps the same canvas point.
+TEST_F(CanvasSpace, IsCanvasUnitsFromTheCentreOnAnyScreen) {
+  Image* corner = AddImage("Corner", Anchors::BottomLeft, {100, 100});  // pivot on the bottom-left corner
+  Image* middle = AddImage("Middle", Anchors::Center, {100, 100}, {30, -40});
+  for (const auto& [w, h] : {std::pair{1080, 1920}, std::pair{540, 960}}) {
+    SCOPED_TRACE(w);
+    Input::Instance().SetScreenSize(w, h);
+    const Vector2 c = corner->rectTransform()->canvasPosition();
+    EXPECT_NEAR(c.x, -540.f, 1e-3f);
+    EXPECT_NEAR(c.y, -960.f, 1e-3f);
+    const Vector2 m = middle->rectTransform()->canvasPosition();
+    EXPECT_NEAR(m.x, 30.f, 1e-3f);
+    EXPECT_NEAR(m.y, -40.f, 1e-3f);
+    const Vector2 s = middle->rectTransform()->ScreenToCanvas({w * 0.5f, static_cast<float>(h)});
+    EXPECT_NEAR(s.x, 0.f, 1e-3f);
+    EXPECT_NEAR(s.y, 960.f, 1e-3f);
+  }
+}
+
+// Moving an element under a scaled, offset parent lands its pivot exactly on the point asked for, so
+// one element can be put where another one is.
+TEST_F(CanvasSpace, SetCanvasPositionLandsThePivotThroughScaledParents) {
+  Image* parent = AddImage("Parent", Anchors::TopRight, {400, 400}, {-100, -200});
+  parent->transform().SetLocalScale({2, 0.5f, 1});
+  Image* child = AddImage("Child", Anchors::BottomLeft, {50, 50}, {10, 10}, &parent->transform());
+  Image* target = AddImage("Target", Anchors::Center, {80, 80}, {-250, 300});
+  RectTransform* rt = child->rectTransform();
+  rt->SetCanvasPosition(target->rectTransform()->canvasPosition());
+  EXPECT_NEAR(rt->canvasPosition().x, -250.f, 1e-3f);
+  EXPECT_NEAR(rt->canvasPosition().y, 300.f, 1e-3f);
+  // The screen agrees: the child's pivot (its bottom-left corner) is on the target's pivot (its centre).
+  EXPECT_NEAR(child->screenRect().x, target->screenRect().center().x, 1e-2f);
+  EXPECT_NEAR(child->screenRect().y, target->screenRect().center().y, 1e-2f);
+  EXPECT_NEAR(child->screenRect().width, 100.f, 1e-3f) << "scaled by its parent";
+
+  parent->transform().SetLocalScale({0, 1, 1});
+  const Vector2 before = rt->anchoredPosition;
+  rt->SetCanvasPosition({0, 0});
+  EXPECT_EQ(rt->anchoredPosition, before);
 }
 
 }  // namespace
