@@ -2,7 +2,6 @@
 // client would (answers read before the next command): the tyre gauge with its three bands and its
 // needle while a tyre is pumped, and a car painted red over half of the screen.
 #include <gtest/gtest.h>
-#include <stb_image.h>
 #include <sys/stat.h>
 
 #include <csignal>
@@ -15,39 +14,15 @@
 #include <vector>
 
 #include "engine/prefs/preference_store.h"
+#include "picture.h"
 #include "run_binary.h"
 
 namespace {
 
 using json = nlohmann::json;
 
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<unsigned char> rgb;
-  const unsigned char* at(int x, int y) const { return rgb.data() + (static_cast<size_t>(y) * width + x) * 3; }
-  // Share of the pixels of the box [x0, x1) x [y0, y1) (pixels from the top left) that pass.
-  template <class Pred>
-  double Share(int x0, int y0, int x1, int y1, Pred pred) const {
-    long hit = 0, all = 0;
-    for (int y = std::max(y0, 0); y < std::min(y1, height); ++y)
-      for (int x = std::max(x0, 0); x < std::min(x1, width); ++x, ++all) hit += pred(at(x, y));
-    return all ? static_cast<double>(hit) / static_cast<double>(all) : 0;
-  }
-};
-
-Picture Load(const std::string& path) {
-  Picture p;
-  int n = 0;
-  if (unsigned char* data = stbi_load(path.c_str(), &p.width, &p.height, &n, 3)) {
-    p.rgb.assign(data, data + static_cast<size_t>(p.width) * p.height * 3);
-    stbi_image_free(data);
-  }
-  return p;
-}
-
-bool Near(const unsigned char* p, int r, int g, int b, int tolerance) {
-  return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance;
-}
+using e2e::Near;
+using e2e::Picture;
 
 // The windowed game reading its commands from a named pipe; each answer is read before the next line.
 class WindowSession {
@@ -98,7 +73,7 @@ class WindowSession {
   Picture Shot(const e2e::TempDir& dir, const std::string& file) {
     const std::string png = (dir.path() / file).string();
     EXPECT_TRUE(Send(R"({"cmd":"screenshot","file":")" + png + "\"}").value("ok", false)) << file;
-    return Load(png);
+    return e2e::Load(png);
   }
 
  private:
@@ -159,11 +134,11 @@ TEST_F(GarageWindow, TheGaugeShowsItsBandsAndNeedleAndHalfAPaintJobShowsOnTheCar
   auto green = [](const unsigned char* c) { return Near(c, 77, 230, 89, 40); };
   auto red = [](const unsigned char* c) { return Near(c, 242, 64, 51, 40); };
   auto white = [](const unsigned char* c) { return c[0] > 235 && c[1] > 235 && c[2] > 235; };
-  EXPECT_GT(gauge.Share(x0, y0, x1, y1, yellow), 0.04) << "no low band";
-  EXPECT_GT(gauge.Share(x0, y0, x1, y1, green), 0.004) << "no good band";
-  EXPECT_GT(gauge.Share(x0, y0, x1, y1, red), 0.02) << "no high band";
-  EXPECT_GT(gauge.Share(x0, y0, x1, y1, white), 0.005) << "no needle";
-  EXPECT_LT(gauge.Share(0, y1 + 30, 360, 640, green), 0.002) << "band colours below the gauge";
+  EXPECT_GT(gauge.ShareIn(x0, y0, x1, y1, yellow), 0.04) << "no low band";
+  EXPECT_GT(gauge.ShareIn(x0, y0, x1, y1, green), 0.004) << "no good band";
+  EXPECT_GT(gauge.ShareIn(x0, y0, x1, y1, red), 0.02) << "no high band";
+  EXPECT_GT(gauge.ShareIn(x0, y0, x1, y1, white), 0.005) << "no needle";
+  EXPECT_LT(gauge.ShareIn(0, y1 + 30, 360, 640, green), 0.002) << "band colours below the gauge";
 
   // Every tyre up to the good band in turn, then on through the stages to the paint.
   for (int tyre = 0; tyre < 8 && game.Active("PumpPanel"); ++tyre) {
@@ -196,7 +171,7 @@ TEST_F(GarageWindow, TheGaugeShowsItsBandsAndNeedleAndHalfAPaintJobShowsOnTheCar
   ASSERT_EQ(paint.width, 360);
   // Red, lit or in shade, on the car between the meter and the cards.
   auto painted = [](const unsigned char* c) { return c[0] > 90 && c[0] > 2.5 * c[1] && c[0] > 2.5 * c[2]; };
-  const double left = paint.Share(0, 170, 180, 455, painted), right = paint.Share(180, 170, 360, 455, painted);
+  const double left = paint.ShareIn(0, 170, 180, 455, painted), right = paint.ShareIn(180, 170, 360, 455, painted);
   EXPECT_GT(left, 0.01) << "no red on the stroked half";
   EXPECT_LT(right, left / 4) << "the red reaches where no stroke went";
 }

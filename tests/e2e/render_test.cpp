@@ -1,16 +1,15 @@
 // The windowed game under a virtual X server: screenshots of real frames, read back and checked for
 // what the renderer must have drawn. Also the window-related command line, with and without a display.
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "picture.h"
 #include "run_binary.h"
 
 namespace {
@@ -25,35 +24,9 @@ bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0
 // drivers already unloaded, so no suppression can name them); our own code is leak-checked headless.
 const char* kXvfb = "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" xvfb-run -a -s \"-screen 0 1280x1024x24\"";
 
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-
-  const uint8_t* at(int x, int y) const { return rgb.data() + (static_cast<size_t>(y) * width + x) * 3; }
-  // Share of the pixels in rows [y0, y1) (fractions of the height, from the top) that pass.
-  template <class Pred>
-  double Share(double y0, double y1, Pred pred) const {
-    long hit = 0, all = 0;
-    for (int y = static_cast<int>(y0 * height); y < static_cast<int>(y1 * height); ++y)
-      for (int x = 0; x < width; ++x, ++all) hit += pred(at(x, y));
-    return all ? static_cast<double>(hit) / static_cast<double>(all) : 0;
-  }
-  size_t DistinctColours() const {
-    std::set<uint32_t> seen;
-    for (size_t i = 0; i + 2 < rgb.size(); i += 3) seen.insert(rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2]);
-    return seen.size();
-  }
-};
-
-Picture Load(const std::string& path) {
-  Picture p;
-  int n = 0;
-  if (unsigned char* data = stbi_load(path.c_str(), &p.width, &p.height, &n, 3)) {
-    p.rgb.assign(data, data + static_cast<size_t>(p.width) * p.height * 3);
-    stbi_image_free(data);
-  }
-  return p;
-}
+using e2e::Load;
+using e2e::Near;
+using e2e::Picture;
 
 Picture Screenshot(const TempDir& dir, const std::string& when, const std::string& file) {
   const std::string png = (dir.path() / file).string();
@@ -62,10 +35,6 @@ Picture Screenshot(const TempDir& dir, const std::string& when, const std::strin
   EXPECT_EQ(r.exitCode, 0) << r.out;
   EXPECT_NE(r.out.find("wrote " + png), std::string::npos) << r.out;
   return Load(png);
-}
-
-bool Near(const uint8_t* p, int r, int g, int b, int tolerance) {
-  return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance;
 }
 
 class Screenshots : public ::testing::Test {
