@@ -127,6 +127,7 @@ TEST_F(GarageWindow, TheGaugeShowsItsBandsAndNeedleAndHalfAPaintJobShowsOnTheCar
 
   const Picture gauge = game.Shot(dir, "gauge.png");
   ASSERT_EQ(gauge.width, 360);
+  EXPECT_GT(gauge.DistinctColours(), 300u) << "a blank or flat frame";
   // The dial under the title, in the middle of the width: its bands' yellow, green and red, the needle's
   // white; nowhere else on the screen is there as much of the bands' green.
   const int x0 = 100, x1 = 260, y0 = 120, y1 = 287;
@@ -169,6 +170,7 @@ TEST_F(GarageWindow, TheGaugeShowsItsBandsAndNeedleAndHalfAPaintJobShowsOnTheCar
   ASSERT_TRUE(game.Active("PaintPanel")) << "half a car does not finish the paint job";
   const Picture paint = game.Shot(dir, "paint.png");
   ASSERT_EQ(paint.width, 360);
+  EXPECT_GT(paint.DistinctColours(), 300u) << "a blank or flat frame";
   // Red, lit or in shade, on the car between the meter and the cards.
   auto painted = [](const unsigned char* c) { return c[0] > 90 && c[0] > 2.5 * c[1] && c[0] > 2.5 * c[2]; };
   const double left = paint.ShareIn(0, 170, 180, 455, painted), right = paint.ShareIn(180, 170, 360, 455, painted);

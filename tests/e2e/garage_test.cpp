@@ -78,7 +78,7 @@ class GarageDriven : public GarageGame {
     const std::string at = R"(,"x":540,"y":600})";
     for (int attempt = 0; attempt < 12 && Active("PumpPanel"); ++attempt) {
       Send(R"({"cmd":"pointer","action":"down")" + at);
-      for (int wait = 0; wait < 60 && !Active("GaugeGoodLit"); ++wait) Send(R"({"cmd":"step","frames":20})");
+      for (int wait = 0; wait < 90 && !Active("GaugeGoodLit"); ++wait) Send(R"({"cmd":"step","frames":20})");
       EXPECT_TRUE(Active("GaugeGoodLit")) << "the needle never reached the good band";
       Send(R"({"cmd":"pointer","action":"up")" + at);
       Send(R"({"cmd":"step","frames":2})");
@@ -115,6 +115,12 @@ TEST_F(GarageDriven, APersonOpensTheGarageChoosesAndSellsACarForItsPrice) {
   EXPECT_TRUE(Active("PumpPanel")) << "the tyres come first";
   EXPECT_FALSE(Active("NextStateButton")) << "pumping cannot be skipped";
   EXPECT_TRUE(Active("GaugeBadLit")) << "an untouched tyre reads low";
+  // A quick tap on the pump's pad is a release far below the good band: the tyre goes flat.
+  Send(R"({"cmd":"tap","name":"PumpButton"})");
+  Send(R"({"cmd":"step","frames":3})");
+  EXPECT_EQ(Text("PumpPopup"), "NOT ENOUGH!");
+  EXPECT_TRUE(std::any_of(wheels.begin(), wheels.end(), [](const auto& w) { return w->Pumping() == 0.f; }));
+  Send(R"({"cmd":"step","frames":90})");
   PumpEveryTyre();
   for (size_t i = 0; i < wheels.size(); ++i) EXPECT_GE(wheels[i]->Pumping(), 1.f) << "tyre " << i;
   EXPECT_FALSE(Active("PumpPanel"));
