@@ -411,6 +411,9 @@ const GarageStageSettings& GarageStageTuning() {
       s.squeezeWeight = n.FloatIn("squeezeWeight", 0.f, 100.f);
       s.gaugeGoodFrom = n.FloatIn("gaugeGoodFrom", 0.f, 1.f);
       s.gaugeWorstFrom = n.FloatIn("gaugeWorstFrom", 1.f, 3.f);
+      // A band no wider than a stroke could be stepped over: a tyre that can never be pumped.
+      if (s.gaugeWorstFrom - s.gaugeGoodFrom <= s.strokePressure)
+        n.Fail("gaugeWorstFrom", "the good band (from gaugeGoodFrom to gaugeWorstFrom) must be wider than strokePressure");
       s.gaugeOverDegrees = n.FloatIn("gaugeOverDegrees", -70.f, 0.f);
       s.needleSeconds = n.FloatIn("needleSeconds", 0.01f, 5.f);
       s.popupPhaseSeconds = n.FloatIn("popupPhaseSeconds", 0.f, 5.f);

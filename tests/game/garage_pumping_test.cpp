@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "content/content.h"
+#include "engine/data/data_assets.h"
 #include "engine/platform/haptics.h"
 #include "engine/reactive/message_broker.h"
 #include "engine/render/mesh_builders.h"
@@ -13,6 +17,7 @@
 #include "game/infrastructure/asset_management/asset_path.h"
 #include "game/infrastructure/factory/game_factory.h"
 #include "garage_world.h"
+#include "support/process.h"
 
 namespace garage_testing {
 namespace {
@@ -388,6 +393,48 @@ TEST_F(Gauge, TheNeedleClimbsToFullAndSevenDegreesPerStrokeBeyondUpToALimit) {
   metr->Refresh();
   EXPECT_NEAR(DegreesOf(metr->_arrowPoint->rotation()), 0, 1e-3);
   EXPECT_EQ(metr->CurrentMaxValue(), Metr::_maxValue);
+}
+
+// The tyre stage's tuning is checked when the game starts, like every data file.
+TEST(TyreTuningFile, ABadValueStopsStartUpNamingTheField) {
+  struct Case {
+    std::string from, to, expect;
+  };
+  const Case cases[] = {
+      {R"("strokeSeconds": 2)", R"("strokeSeconds": 0)", R"(field "strokeSeconds": expected a number from 0.05)"},
+      {R"("popupColors": [[1, 0.8, 0.2], )", R"("popupColors": [)", R"(field "popupColors": expected three colours)"},
+      {R"([0.35, 1, 0.4])", R"([0.35, 1])", R"(field "popupColors[1]": expected [r, g, b])"},
+      {R"("gaugeWorstFrom": 1.3)", R"("gaugeWorstFrom": 1.0)", R"(field "gaugeWorstFrom": the good band)"},
+  };
+  test_support::TempDir dir("tyre-tuning");
+  std::filesystem::copy(std::string(SCRAPYARD_SOURCE_DIR) + "/assets", dir / "assets", std::filesystem::copy_options::recursive);
+  const std::string previousRoot = engine::DataAssets::Root();
+  engine::DataAssets::SetRoot(dir / "assets");
+  const std::string file = dir / "assets/Garage/GarageStages.json";
+  std::string shipped;
+  {
+    std::ifstream f(file);
+    shipped.assign(std::istreambuf_iterator<char>(f), {});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    const size_t at = shipped.find(c.from);
+    ASSERT_NE(at, std::string::npos) << "the shipped file changed; update the case";
+    std::ofstream(file, std::ios::trunc) << std::string(shipped).replace(at, c.from.size(), c.to);
+    engine::DataAssets::ClearCache();
+    try {
+      content::LoadDataAssets();
+      ADD_FAILURE() << "started with a bad file";
+    } catch (const engine::DataError& e) {
+      EXPECT_NE(std::string(e.what()).find("GarageStages"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.expect), std::string::npos) << e.what();
+    }
+  }
+  std::ofstream(file, std::ios::trunc) << shipped;
+  engine::DataAssets::ClearCache();
+  EXPECT_NO_THROW(content::LoadDataAssets()) << "the shipped file loads";
+  engine::DataAssets::ClearCache();
+  engine::DataAssets::SetRoot(previousRoot);
 }
 
 }  // namespace
