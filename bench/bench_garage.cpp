@@ -4,6 +4,9 @@
 //                          the selection puts the current car on the turntable and the canvases and
 //                          cameras switch. Goal: no frame over 16 ms.
 //   BM_GarageTurnFrame     one frame of game logic while a held drag turns the car on the turntable.
+//   BM_GaragePumpFrame     one frame of game logic while a finger holds the pump down on a flat tyre:
+//                          the stroke cycle squeezes the pump, strokes raise the pressure, the needle
+//                          moves; with heap allocations counted per frame.
 //   BM_GarageVisitByAutoplay  whole frames (the bot's feed and the tick) while the built-in player takes
 //                          parked cars through every stage (repairs, options, painting) and sells them,
 //                          with heap allocations counted per frame.
@@ -12,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -24,6 +28,8 @@
 #include "engine/core/sample_stats.h"
 #include "engine/input/input.h"
 #include "game/garage/garage.h"
+#include "game/garage/stages/pumping_wheel_tuning.h"
+#include "game/garage/tuning_state_machine.h"
 #include "game/infrastructure/services/all_services.h"
 #include "game/items/item.h"
 #include "game/parking/parking.h"
@@ -116,6 +122,48 @@ void BM_GarageTurnFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_GarageTurnFrame)->UseManualTime()->Iterations(1200)->Unit(benchmark::kMillisecond);
 
+void BM_GaragePumpFrame(benchmark::State& state) {
+  Session s;
+  if (!s.Start(state)) return;
+  s.garage->EnterGarage();
+  s.host.StepFrames(30);
+  s.host.StepFrame([g = s.garage] { g->NextState(); });  // the chosen car goes to the tyres
+  s.host.StepFrames(30);
+  auto* stage = dynamic_cast<Assets::Core::TuningState::PumpingWheelTuning*>(s.garage->Machine()->ActiveState());
+  if (!stage) {
+    state.SkipWithError("the tyre stage did not come first");
+    return;
+  }
+  engine::Input& in = engine::Input::Instance();
+  const float w = static_cast<float>(in.screenWidth()), h = static_cast<float>(in.screenHeight());
+  // Made once: a closure this size made per frame would be the frame's only allocation.
+  const std::function<void()> hold = [&] { in.SetPointer(true, {w * 0.5f, h * 0.3f}); };
+  for (int i = 0; i < 5; ++i) s.host.StepFrame(hold);  // the cycle is under way
+  const float startPressure = stage->CurrentWheel()->Pumping();
+  std::vector<double> ms, allocs;
+  ms.reserve(2400);
+  allocs.reserve(2400);
+  for (auto _ : state) {
+    const long long before = bench_support::allocations;
+    bench_support::counting = true;
+    const auto t0 = Clock::now();
+    s.host.StepFrame(hold);
+    const auto t1 = Clock::now();
+    bench_support::counting = false;
+    ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    allocs.push_back(static_cast<double>(bench_support::allocations - before));
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+  }
+  // Sanity: the hold did pump the tyre.
+  state.counters["pressure_added"] = stage->CurrentWheel()->Pumping() - startPressure;
+  state.counters["pump_frame_mean_ms"] = engine::Mean(ms);
+  state.counters["pump_frame_p99_ms"] = engine::Percentile(ms, 0.99);
+  state.counters["allocs_median"] = engine::Percentile(allocs, 0.5);
+  state.counters["allocs_p99"] = engine::Percentile(allocs, 0.99);
+  state.counters["allocs_mean"] = engine::Mean(allocs);
+}
+BENCHMARK(BM_GaragePumpFrame)->UseManualTime()->Iterations(1200)->Unit(benchmark::kMillisecond);
+
 void BM_GarageVisitByAutoplay(benchmark::State& state) {
   constexpr int kCarsToSell = 4;
   Session s;
@@ -130,7 +178,7 @@ void BM_GarageVisitByAutoplay(benchmark::State& state) {
   allocs.reserve(60 * 120);
   content::Autoplay* b = &bot;
   for (auto _ : state) {
-    for (int f = 0; f < 60 * 120 && bot.stats().carsSold < kCarsToSell; ++f) {
+    for (int f = 0; f < 60 * 900 && bot.stats().carsSold < kCarsToSell; ++f) {
       const long long before = bench_support::allocations;
       bench_support::counting = true;
       const auto t0 = Clock::now();

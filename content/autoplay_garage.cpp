@@ -13,6 +13,7 @@
 #include "game/garage/cards/detail_item_ui_control.h"
 #include "game/garage/stages/color_tuning_state.h"
 #include "game/garage/stages/option_tuning_states.h"
+#include "game/garage/stages/pumping_wheel_tuning.h"
 #include "game/garage/stages/sell_the_car.h"
 #include "game/infrastructure/services/all_services.h"
 #include "game/parking/parking.h"
@@ -80,6 +81,21 @@ void GarageBot::Paint(engine::Engine& e, Assets::Core::TuningState::ColorTuningS
     }
   }
   pointer_.push_back({false, pointer_.back().position});
+}
+
+// Holds the pump's pad down and lets go once the gauge reads good; waits out the popups.
+void GarageBot::Pump(engine::Engine& e, const Assets::Core::TuningState::PumpingWheelTuning& stage) {
+  activity_ = "pumping a tyre";
+  engine::GameObject* pad = e.Find(garage_stage_names::kPumpButton);
+  std::optional<engine::Vector2> at = pad ? engine::EventSystem::ScreenCenterOf(pad) : std::nullopt;
+  if (!at) return;
+  const bool held = engine::Input::Instance().GetPointer();
+  const Assets::Core::TuningState::Metr* gauge = stage._metr.get();
+  const bool good = gauge && gauge->GetGradation() == Assets::Core::TuningState::Gradation::Good;
+  if (!stage.CanTouch() || (held && good))
+    pointer_.push_back({false, *at});
+  else if (!held)
+    pointer_.push_back({true, *at});  // kept down until a later look lets go
 }
 
 template <class Data>
@@ -177,6 +193,10 @@ void GarageBot::Think(engine::Engine& e) {
     return;
   }
   if (selling_) return;  // the sale's last steps: wait for the selection
+  if (auto* pumping = dynamic_cast<Assets::Core::TuningState::PumpingWheelTuning*>(active)) {
+    Pump(e, *pumping);
+    return;
+  }
   if (auto* paint = dynamic_cast<Assets::Core::TuningState::ColorTuningState*>(active)) {
     Paint(e, *paint);
     return;

@@ -1,6 +1,7 @@
 #pragma once
 // The built-in player's visits to the garage: with cars parked it opens the garage, chooses the car
-// on the turntable, goes through the stages with the next-stage button (tapping the repair buttons, picking
+// on the turntable, goes through the stages with the next-stage button (pumping the tyres by holding the
+// pump's pad until the gauge reads good, tapping the repair buttons, picking
 // the options and paint that add most among those it can afford, and painting the car with strokes
 // across the screen where it must), sells the car, and leaves
 // when the lot is empty. It taps the garage's buttons by their names, as a person would.
@@ -21,6 +22,7 @@ class Garage;
 }
 namespace Assets::Core::TuningState {
 class ColorTuningState;
+class PumpingWheelTuning;
 }
 
 namespace content {
@@ -56,6 +58,7 @@ class GarageBot {
   // On an option stage: taps the card that adds most among those it can have, once per visit.
   bool PickOption(engine::Engine& e, engine::Component* active);
   void Paint(engine::Engine& e, Assets::Core::TuningState::ColorTuningState& stage);
+  void Pump(engine::Engine& e, const Assets::Core::TuningState::PumpingWheelTuning& stage);
 
   GarageBotStats stats_;
   std::string activity_;

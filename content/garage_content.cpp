@@ -529,6 +529,7 @@ void RegisterGarageDataLoaders() {
 
 void RequireGarageData() {
   GarageTuning();
+  GarageStageTuning();
   for (const char* folder : {DetailService::SpoilersPath, DetailService::WheelsPath, DetailService::DoorsPath,
                              DetailService::HoodsPath})
     engine::DataAssets::LoadAll<DetailData>(folder);

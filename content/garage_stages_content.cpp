@@ -1,11 +1,13 @@
 #include "content/garage_stages_content.h"
 
+#include <cmath>
 #include <string>
 
 #include "content/garage_content.h"
 #include "content/garage_tutor.h"
 #include "content/options_content.h"
 #include "content/sounds.h"
+#include "content/yard_looks.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/data/data_assets.h"
@@ -19,6 +21,8 @@
 #include "game/garage/stages/collapse_wheel_state.h"
 #include "game/garage/stages/color_tuning_state.h"
 #include "game/garage/stages/option_tuning_states.h"
+#include "game/garage/stages/pumping_wheel_tuning.h"
+#include "game/infrastructure/asset_management/asset_path.h"
 #include "game/infrastructure/ui_raycast_blocking.h"
 #include "game/ui/counters/car_cost_viewer.h"
 
@@ -30,6 +34,9 @@ using Assets::Core::TuningState::CollapseWheelState;
 using Assets::Core::TuningState::ColorTuningState;
 using Assets::Core::TuningState::DoorTuningState;
 using Assets::Core::TuningState::HoodTuningState;
+using Assets::Core::TuningState::Metr;
+using Assets::Core::TuningState::Pump;
+using Assets::Core::TuningState::PumpingWheelTuning;
 using Assets::Core::TuningState::GlassTuningState;
 using Assets::Core::TuningState::SpoilerTuningState;
 using Assets::Core::TuningState::TuningStateBase;
@@ -194,6 +201,191 @@ engine::Button* FixButton(engine::Engine& e, const char* name, engine::Transform
   return button;
 }
 
+
+// --- tyre pumping ------------------------------------------------------------------------------------
+
+// Appends src to dst, moved by offset and tinted; returns the first vertex of the copy.
+size_t Append(engine::Mesh& dst, const engine::Mesh& src, const engine::Vector3& offset, const engine::Vector4& tint) {
+  const size_t base = dst.positions.size();
+  for (const engine::Vector3& p : src.positions) dst.positions.push_back(p + offset);
+  for (const engine::Vector3& n : src.normals) dst.normals.push_back(n);
+  for (size_t i = 0; i < src.positions.size(); ++i) dst.colors.push_back(tint);
+  for (uint32_t i : src.indices) dst.indices.push_back(static_cast<uint32_t>(base) + i);
+  return base;
+}
+
+// A floor pump: barrel, plunger rod and T-handle in one mesh. Blend shape 0 pushes the plunger down,
+// 1 swells the barrel as the air goes in, 2 squats the whole pump a little under the push.
+engine::MeshPtr PumpMesh() {
+  static const engine::MeshPtr mesh = [] {
+    auto m = std::make_shared<engine::Mesh>();
+    m->name = "Pump";
+    const float barrelH = 0.55f, rodH = 0.4f;
+    Append(*m, *engine::MeshBuilder::Box({0.2f, 0.04f, 0.34f}), {0, 0.02f, 0}, {0.2f, 0.2f, 0.22f, 1});
+    const size_t barrel = Append(*m, *engine::MeshBuilder::Cylinder(0.075f, barrelH, 14), {0, 0.04f + barrelH * 0.5f, 0},
+                                 {0.9f, 0.16f, 0.12f, 1});
+    const size_t rod = Append(*m, *engine::MeshBuilder::Cylinder(0.018f, rodH, 8), {0, 0.04f + barrelH + rodH * 0.5f - 0.05f, 0},
+                              {0.8f, 0.8f, 0.82f, 1});
+    Append(*m, *engine::MeshBuilder::Box({0.06f, 0.05f, 0.42f}), {0, 0.04f + barrelH + rodH - 0.05f, 0}, {0.1f, 0.1f, 0.12f, 1});
+    const size_t n = m->positions.size();
+    engine::BlendShape push{"Push", std::vector<engine::Vector3>(n, {0, 0, 0}), {}};
+    engine::BlendShape swell{"Swell", std::vector<engine::Vector3>(n, {0, 0, 0}), {}};
+    engine::BlendShape squat{"Squat", std::vector<engine::Vector3>(n, {0, 0, 0}), {}};
+    for (size_t i = 0; i < n; ++i) {
+      const engine::Vector3& p = m->positions[i];
+      if (i >= rod) push.deltaPositions[i] = {0, -0.28f, 0};
+      if (i >= barrel && i < rod) swell.deltaPositions[i] = {p.x * 0.12f, 0, p.z * 0.12f};
+      squat.deltaPositions[i] = {0, -p.y * 0.04f, 0};
+    }
+    m->AddBlendShape(std::move(push));
+    m->AddBlendShape(std::move(swell));
+    m->AddBlendShape(std::move(squat));
+    m->RecalculateNormals();
+    m->RecalculateBounds();
+    return m;
+  }();
+  return mesh;
+}
+
+engine::GameObject* BuildPump(engine::Engine& e) {
+  const GarageStageSettings& s = GarageStageTuning();
+  engine::GameObject* go = e.CreateGameObject("Pump");
+  auto* pump = go->AddComponent<Pump>();
+  engine::GameObject* body = e.CreateGameObject("PumpBody", &go->transform());
+  static const engine::MaterialPtr paint = looks::Lit({1, 1, 1, 1});  // the mesh's colours show
+  pump->_mesh = body->AddComponent<engine::MeshRenderer>(PumpMesh(), paint);
+  pump->_knob = &body->transform();
+  // Down and back up once a stroke.
+  pump->_curve = engine::AnimationCurve({{0, 0, 0, 0}, {0.5f, 1, 0, 0}, {1, 0, 0, 0}});
+  pump->_yOffset = s.squeezeWeight;
+  pump->_delay = s.strokeSeconds;
+  pump->_step = s.strokePressure;
+  pump->_audioSource = Sound(go, Sounds::kSprayPaint, true);
+  return go;
+}
+
+// An arc of the dial from `from` to `to` degrees clockwise from straight up.
+engine::Image* Arc(engine::Engine& e, const std::string& name, engine::Transform* dial, float size, float from, float to,
+                   engine::Vector4 color) {
+  engine::Image* arc = Picture(e, name, dial, engine::Anchors::Center, {size, size}, {0, 0}, engine::Sprites::Circle, color);
+  arc->type = engine::ImageType::Filled;
+  arc->fillMethod = engine::FillMethod::Radial360;
+  arc->fillOrigin = 2;
+  arc->fillClockwise = true;
+  arc->SetFillAmount((to - from) / 360.f);
+  arc->transform().SetLocalRotation(engine::AngleAxis(-from, {0, 0, 1}));
+  return arc;
+}
+
+// The band the gauge reads lights up with a rim: the player sees the verdict a release would get.
+class GaugeLights final : public engine::Component {
+ public:
+  engine::Ref<Metr> _metr;
+  std::array<engine::Ref<engine::GameObject>, 3> _rims;  // bad, good, worst
+  void LateUpdate() override {
+    const Metr* metr = _metr.get();
+    for (size_t i = 0; i < _rims.size(); ++i)
+      if (engine::GameObject* rim = _rims[i].get()) {
+        const bool lit = metr && static_cast<size_t>(metr->GetGradation()) == i;
+        if (rim->activeSelf() != lit) rim->SetActive(lit);
+      }
+  }
+};
+
+PumpingWheelTuning* BuildPumpingStage(engine::Engine& e, const GarageStageParts& parts, IdleByTovrin::GameLogic::CarCostViewer* cost) {
+  const GarageStageSettings& s = GarageStageTuning();
+  auto* stage = e.CreateGameObject("PumpingWheelTuning", parts.stages)->AddComponent<PumpingWheelTuning>();
+  stage->canvas = Panel(e, "PumpPanel", parts.ui, "PUMP THE TYRES");
+  stage->vcamera = Camera(e, parts, "PumpCamera", {0, 1, 4});
+  stage->vcamera->orbitDistance = s.pumpCameraDistance;
+  stage->vcamera->orbitPitch = s.pumpCameraPitch;
+  stage->_orbitHeading = s.pumpCameraHeading;
+  stage->_pumpBack = s.pumpBack;
+  stage->_pumpOut = s.pumpOut;
+  stage->_popupTime = s.popupPhaseSeconds;
+  for (size_t i = 0; i < 3; ++i) stage->_popupColors[i] = {s.popupColors[i], 1};
+  stage->_carCostViewer = cost;
+  engine::Transform* panel = &stage->canvas->transform();
+
+  // The gauge: the needle rests at ten o'clock (its art is turned so), full pressure is at two.
+  constexpr float kRest = -55;  // screen degrees clockwise from up of the needle at rest
+  engine::Image* dial = Picture(e, names::kPumpGauge, panel, engine::Anchors::TopCenter, {460, 460}, {0, -380},
+                                engine::Sprites::Circle, {0.1f, 0.11f, 0.14f, 0.92f});
+  engine::Transform* d = &dial->transform();
+  auto* metr = dial->gameObject()->AddComponent<Metr>();
+  metr->_speed = s.needleSeconds;
+  metr->_offset = s.gaugeOverDegrees;
+  metr->_goodFrom = s.gaugeGoodFrom;
+  metr->_worstFrom = s.gaugeWorstFrom;
+  // Band edges where the needle stands: the good band starts at its bound, the bad end past full lies
+  // halfway between the last good stroke and the first one beyond.
+  const float goodAt = kRest + glm::degrees(glm::angle(metr->TargetFor(s.gaugeGoodFrom)));
+  const float strokesToWorst = (s.gaugeWorstFrom - 1.f) / s.strokePressure;
+  const float worstAt = kRest - Metr::_maxValue - s.gaugeOverDegrees * (std::ceil(strokesToWorst - 1e-3f) - 0.5f);
+  const float limitAt = kRest - Metr::_limitValue;
+  struct BandLook {
+    const char* name;
+    float from, to;
+    engine::Vector4 color;
+  };
+  const BandLook bands[] = {{names::kGaugeBad, kRest, goodAt, {1, 0.8f, 0.2f, 1}},
+                            {names::kGaugeGood, goodAt, worstAt, {0.3f, 0.9f, 0.35f, 1}},
+                            {names::kGaugeWorst, worstAt, limitAt, {0.95f, 0.25f, 0.2f, 1}}};
+  auto* lights = dial->gameObject()->AddComponent<GaugeLights>();
+  lights->_metr = metr;
+  for (size_t i = 0; i < 3; ++i) {
+    const BandLook& b = bands[i];
+    engine::Image* rim = Arc(e, std::string(b.name) + "Lit", d, 452, b.from, b.to, {1, 1, 0.92f, 1});
+    rim->gameObject()->SetActive(false);
+    lights->_rims[i] = rim->gameObject();
+    Arc(e, b.name, d, 400, b.from, b.to, b.color);
+  }
+  Picture(e, "GaugeFace", d, engine::Anchors::Center, {300, 300}, {0, 0}, engine::Sprites::Circle, {0.1f, 0.11f, 0.14f, 1});
+  engine::GameObject* needle = UiAt(e, "GaugeNeedle", d, engine::Anchors::Center, {10, 10}, {0, 0});
+  engine::Image* arrow = Picture(e, "GaugeNeedleArt", &needle->transform(), engine::Anchors::Center, {26, 200}, {0, 0},
+                                 engine::Sprites::Pill, {1, 1, 1, 1});
+  arrow->rectTransform()->pivot = {0.5f, 0.1f};
+  arrow->transform().SetLocalRotation(engine::AngleAxis(-kRest, {0, 0, 1}));
+  Picture(e, "GaugeHub", d, engine::Anchors::Center, {60, 60}, {0, 0}, engine::Sprites::Circle, {0.85f, 0.85f, 0.9f, 1});
+  metr->_arrowPoint = &needle->transform();
+  stage->_metr = metr;
+
+  engine::Text* popup = Caption(e, names::kPumpPopup, panel, engine::Anchors::Center, {900, 160}, {0, 120}, 110);
+  popup->raycastTarget = false;
+  popup->SetEnabled(false);
+  stage->_popupMessage = popup;
+
+  // Where the finger goes: a round pad at the bottom that the hint can point at.
+  engine::GameObject* pad = UiAt(e, names::kPumpButton, panel, engine::Anchors::BottomCenter, {320, 320}, {0, 300});
+  auto* padImage = pad->AddComponent<engine::Image>();
+  padImage->sprite = engine::Sprites::Circle;
+  padImage->color = {1.f, 0.55f, 0.15f, 1};
+  Caption(e, std::string(names::kPumpButton) + "Text", &pad->transform(), engine::Anchors::Center, {300, 120}, {0, 0}, 64)->text =
+      "HOLD";
+
+  // The burst of an over-pumped tyre.
+  engine::GameObject* fxGo = e.CreateGameObject("TyreBurst", parts.root);
+  auto* fx = fxGo->AddComponent<engine::ParticleSystem>();
+  fx->playOnEnable = true;
+  fx->loop = false;
+  fx->duration = 0.5f;
+  fx->rateOverTime = 0;
+  fx->bursts = {{0.f, 36}};
+  fx->startSpeed = {2.5f, 5.f};
+  fx->startLifetime = {0.35f, 0.7f};
+  fx->startSize = {0.15f, 0.35f};
+  fx->startColor = {0.2f, 0.2f, 0.22f, 1};
+  fx->startColor2 = {0.95f, 0.9f, 0.8f, 1};
+  fx->coneAngle = 80;
+  fx->gravityModifier = 0.6f;
+  fx->sprite = engine::Sprites::Soft;
+  fxGo->SetActive(false);
+  stage->_fxExplosion = fxGo;
+  // Made last, so the finger draws over the gauge and the pad it points at.
+  AddPumpFingerTutor(e, panel, &pad->transform());
+  return stage;
+}
+
 }  // namespace
 
 const GarageStageSettings& GarageStageTuning() {
@@ -217,6 +409,29 @@ const GarageStageSettings& GarageStageTuning() {
       s.spoilerCameraOffset = vec("spoilerCameraOffset");
       s.glassCameraOffset = vec("glassCameraOffset");
       s.paintCameraOffset = vec("paintCameraOffset");
+      s.strokeSeconds = n.FloatIn("strokeSeconds", 0.05f, 30.f);
+      s.strokePressure = n.FloatIn("strokePressure", 0.01f, 1.f);
+      s.squeezeWeight = n.FloatIn("squeezeWeight", 0.f, 100.f);
+      s.gaugeGoodFrom = n.FloatIn("gaugeGoodFrom", 0.f, 1.f);
+      s.gaugeWorstFrom = n.FloatIn("gaugeWorstFrom", 1.f, 3.f);
+      // A band no wider than a stroke could be stepped over: a tyre that can never be pumped.
+      if (s.gaugeWorstFrom - s.gaugeGoodFrom <= s.strokePressure)
+        n.Fail("gaugeWorstFrom", "the good band (from gaugeGoodFrom to gaugeWorstFrom) must be wider than strokePressure");
+      s.gaugeOverDegrees = n.FloatIn("gaugeOverDegrees", -70.f, 0.f);
+      s.needleSeconds = n.FloatIn("needleSeconds", 0.01f, 5.f);
+      s.popupPhaseSeconds = n.FloatIn("popupPhaseSeconds", 0.f, 5.f);
+      const std::vector<engine::JsonNode> colors = n.Array("popupColors");
+      if (colors.size() != 3) n.Fail("popupColors", "expected three colours (not enough, good, too much)");
+      for (size_t i = 0; i < 3; ++i) {
+        const std::vector<engine::JsonNode> c = colors[i].AsArray();
+        if (c.size() != 3) colors[i].Fail("", "expected [r, g, b]");
+        s.popupColors[i] = {c[0].AsFloatIn(0, 1), c[1].AsFloatIn(0, 1), c[2].AsFloatIn(0, 1)};
+      }
+      s.pumpBack = n.FloatIn("pumpBack", -2.f, 2.f);
+      s.pumpOut = n.FloatIn("pumpOut", -2.f, 2.f);
+      s.pumpCameraDistance = n.FloatIn("pumpCameraDistance", 0.5f, 50.f);
+      s.pumpCameraPitch = n.FloatIn("pumpCameraPitch", -89.f, 89.f);
+      s.pumpCameraHeading = n.FloatIn("pumpCameraHeading", -360.f, 360.f);
       return s;
     });
     registered = true;
@@ -232,6 +447,7 @@ const GarageStageSettings& GarageStageTuning() {
 void RegisterGarageStagePrefabs(engine::Engine& e) {
   for (const char* name : {names::kPaintCard, names::kGlassCard, names::kSpoilerCard, names::kWheelCard})
     e.RegisterPrefab(CardPrefab(name), BuildCard);
+  e.RegisterPrefab(Assets::Core::Infrastructure::AssetPath::PUMP, BuildPump);
 }
 
 std::vector<TuningStateBase*> BuildOptionStages(engine::Engine& e, const GarageStageParts& parts) {
@@ -254,6 +470,7 @@ std::vector<TuningStateBase*> BuildOptionStages(engine::Engine& e, const GarageS
   cost->_addedCostTextField = added;
 
   std::vector<TuningStateBase*> out;
+  out.push_back(BuildPumpingStage(e, parts, cost));
 
   auto* hood = e.CreateGameObject("HoodTuningState", parts.stages)->AddComponent<HoodTuningState>();
   hood->canvas = Panel(e, "HoodPanel", parts.ui, "FIX THE HOOD");

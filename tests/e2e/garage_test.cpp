@@ -2,6 +2,7 @@
 // stages and sells; the built-in player does the same by itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -71,6 +72,20 @@ class GarageDriven : public GarageGame {
   }
   int Money() { return Send(R"({"cmd":"counter","name":"CountMoney"})").value("value", -1); }
   int ParkedPref() { return Send(R"({"cmd":"pref","key":"CarsInParkingCount"})").value("value", -1); }
+  // Holds a finger down until the gauge's good band lights, lets go and waits out the popup; tyre by
+  // tyre until the stage is over.
+  void PumpEveryTyre() {
+    const std::string at = R"(,"x":540,"y":600})";
+    for (int attempt = 0; attempt < 12 && Active("PumpPanel"); ++attempt) {
+      Send(R"({"cmd":"pointer","action":"down")" + at);
+      for (int wait = 0; wait < 90 && !Active("GaugeGoodLit"); ++wait) Send(R"({"cmd":"step","frames":20})");
+      EXPECT_TRUE(Active("GaugeGoodLit")) << "the needle never reached the good band";
+      Send(R"({"cmd":"pointer","action":"up")" + at);
+      Send(R"({"cmd":"step","frames":2})");
+      EXPECT_EQ(Text("PumpPopup"), "GOOD!");
+      Send(R"({"cmd":"step","frames":90})");
+    }
+  }
 
   std::unique_ptr<content::Driver> driver_;
 };
@@ -93,7 +108,24 @@ TEST_F(GarageDriven, APersonOpensTheGarageChoosesAndSellsACarForItsPrice) {
   const auto* doors = car->GetProperty<Assets::Core::Cars::DoorsProperty>();
   const bool anyBroken = hood->HoodIsBroken() || doors->LeftDoorIsBroken() || doors->RightDoorIsBroken();
   ASSERT_TRUE(anyBroken) << "a fresh car always has body work";
+  const auto& wheels = car->GetProperty<Assets::Core::Cars::WheelsProperty>()->WheelSlots();
+  ASSERT_TRUE(std::any_of(wheels.begin(), wheels.end(), [](const auto& w) { return w->IsBroken(); }))
+      << "a fresh car always has a flat tyre";
   Tap("NextStateButton");
+  EXPECT_TRUE(Active("PumpPanel")) << "the tyres come first";
+  EXPECT_FALSE(Active("NextStateButton")) << "pumping cannot be skipped";
+  EXPECT_TRUE(Active("GaugeBadLit")) << "an untouched tyre reads low";
+  // A quick tap on the pump's pad is a release far below the good band: the tyre goes flat.
+  Send(R"({"cmd":"tap","name":"PumpButton"})");
+  Send(R"({"cmd":"step","frames":3})");
+  EXPECT_EQ(Text("PumpPopup"), "NOT ENOUGH!");
+  EXPECT_TRUE(std::any_of(wheels.begin(), wheels.end(), [](const auto& w) { return w->Pumping() == 0.f; }));
+  Send(R"({"cmd":"step","frames":90})");
+  PumpEveryTyre();
+  for (size_t i = 0; i < wheels.size(); ++i) EXPECT_GE(wheels[i]->Pumping(), 1.f) << "tyre " << i;
+  EXPECT_FALSE(Active("PumpPanel"));
+  EXPECT_GT(PriceOfCurrentCar(), price) << "pumped tyres add to the price";
+  price = PriceOfCurrentCar();
   if (hood->HoodIsBroken()) {
     EXPECT_TRUE(Active("HoodPanel"));
     EXPECT_FALSE(Active("NextStateButton")) << "a repair cannot be skipped";
@@ -170,7 +202,8 @@ TEST_F(GarageGame, TheBuiltInPlayerSellsEveryParkedCar) {
   money->CountDetails.SetValue(0);
   money->CountMoney.SetValue(0);
   content::Autoplay bot(host_);
-  bot.RunFrames(60 * 20);
+  // Pumping a flat tyre takes twenty seconds of holding.
+  for (int chunk = 0; chunk < 60 && bot.stats().carsSold < 2; ++chunk) bot.RunFrames(60 * 10);
   EXPECT_EQ(bot.stats().carsSold, 2) << bot.activity();
   int64_t added = 0;
   for (const auto& [stage, amount] : bot.stats().addedByStage) {
@@ -193,13 +226,19 @@ TEST_F(GarageGame, TheBuiltInPlayerRepairsWhatTheStockAllowsAndSellsForMore) {
   auto* money = AllServices::Instance().Single<Assets::Core::Infrastructure::Services::MoneyService>();
   money->CountDetails.SetValue(10);
   content::Autoplay bot(host_);
-  bot.RunFrames(60 * 25);
+  for (int chunk = 0; chunk < 60 && bot.stats().carsSold < 2; ++chunk) bot.RunFrames(60 * 10);
   EXPECT_EQ(bot.stats().carsSold, 2) << bot.activity();
   EXPECT_GT(bot.stats().moneyFromSales, prices) << "every fresh car has a broken panel to repair";
   EXPECT_EQ(money->CountDetails.Value(), 10 - brokenDoors) << "a part per door, none for a hood";
   int64_t added = 0;
   for (const auto& [stage, amount] : bot.stats().addedByStage) added += amount;
   EXPECT_EQ(added, bot.stats().moneyFromSales - prices) << "the stages account for all the price rose";
+  const auto pumping = std::find_if(bot.stats().addedByStage.begin(), bot.stats().addedByStage.end(),
+                                    [](const auto& entry) { return entry.first == "PumpingWheelTuning"; });
+  ASSERT_NE(pumping, bot.stats().addedByStage.end()) << bot.Report();
+  EXPECT_GE(pumping->second, 2 * Assets::Core::Cars::CarPropertyCosts::WheelPumpingCost) << "a flat tyre or more a car";
+  for (int i = 0; i < parking()->CountCars(); ++i) ADD_FAILURE() << "a car left unsold";
+  EXPECT_NE(bot.Report().find("PumpingWheelTuning"), std::string::npos) << bot.Report();
   EXPECT_NE(bot.Report().find("on average"), std::string::npos) << bot.Report();
   EXPECT_NE(bot.Report().find("HoodTuningState"), std::string::npos) << bot.Report();
 }

@@ -1,17 +1,16 @@
 // The windowed game under a virtual X server: screenshots of real frames, read back and checked for
 // what the renderer must have drawn. Also the window-related command line, with and without a display.
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/prefs/preference_store.h"
+#include "picture.h"
 #include "run_binary.h"
 
 namespace {
@@ -26,35 +25,9 @@ bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0
 // drivers already unloaded, so no suppression can name them); our own code is leak-checked headless.
 const char* kXvfb = "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" xvfb-run -a -s \"-screen 0 1280x1024x24\"";
 
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-
-  const uint8_t* at(int x, int y) const { return rgb.data() + (static_cast<size_t>(y) * width + x) * 3; }
-  // Share of the pixels in rows [y0, y1) (fractions of the height, from the top) that pass.
-  template <class Pred>
-  double Share(double y0, double y1, Pred pred) const {
-    long hit = 0, all = 0;
-    for (int y = static_cast<int>(y0 * height); y < static_cast<int>(y1 * height); ++y)
-      for (int x = 0; x < width; ++x, ++all) hit += pred(at(x, y));
-    return all ? static_cast<double>(hit) / static_cast<double>(all) : 0;
-  }
-  size_t DistinctColours() const {
-    std::set<uint32_t> seen;
-    for (size_t i = 0; i + 2 < rgb.size(); i += 3) seen.insert(rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2]);
-    return seen.size();
-  }
-};
-
-Picture Load(const std::string& path) {
-  Picture p;
-  int n = 0;
-  if (unsigned char* data = stbi_load(path.c_str(), &p.width, &p.height, &n, 3)) {
-    p.rgb.assign(data, data + static_cast<size_t>(p.width) * p.height * 3);
-    stbi_image_free(data);
-  }
-  return p;
-}
+using e2e::Load;
+using e2e::Near;
+using e2e::Picture;
 
 Picture Screenshot(const TempDir& dir, const std::string& when, const std::string& file) {
   const std::string png = (dir.path() / file).string();
@@ -63,10 +36,6 @@ Picture Screenshot(const TempDir& dir, const std::string& when, const std::strin
   EXPECT_EQ(r.exitCode, 0) << r.out;
   EXPECT_NE(r.out.find("wrote " + png), std::string::npos) << r.out;
   return Load(png);
-}
-
-bool Near(const uint8_t* p, int r, int g, int b, int tolerance) {
-  return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance;
 }
 
 class Screenshots : public ::testing::Test {
@@ -198,25 +167,25 @@ TEST_F(Screenshots, TheBorderArrowIsTurnedToPointAwayFromTheScreenCentreTowardIt
 
 // The first work stage of a car: the finger hint stands on the repair button, drawn over it, and a tap
 // on the button goes through to it and ends the hint.
-TEST_F(Screenshots, TheFirstGarageStageShowsTheFingerOnItsButtonUntilTheButtonIsTapped) {
+TEST_F(Screenshots, TheFirstGarageStageShowsTheFingerOnThePumpUntilThePlayerHolds) {
   TempDir dir("shot-finger");
   {
     std::string error;
     auto prefs = engine::PreferenceStore::Open((dir.path() / "save").string(), &error);
     ASSERT_NE(prefs, nullptr) << error;
-    prefs->SetInt("CarsInParkingCount", 1);  // a car waits, and parts to repair it
+    prefs->SetInt("CarsInParkingCount", 1);  // a car waits; a new car always has a tyre to pump
     prefs->SetInt("CarsInParking0", 0);
-    prefs->SetInt("CountDetails", 5);
     prefs->Flush();
   }
-  const std::string before = (dir.path() / "finger.png").string(), after = (dir.path() / "tapped.png").string();
+  const std::string before = (dir.path() / "finger.png").string(), after = (dir.path() / "held.png").string();
   std::string commands;
+  // The pad's centre is at (270, 230) from the bottom left: a press there is what the hint asks for.
   for (const std::string& c : {std::string(R"({"cmd":"step","frames":120})"), std::string(R"({"cmd":"tap","name":"GarageButton"})"),
                                std::string(R"({"cmd":"step","frames":60})"), std::string(R"({"cmd":"tap","name":"NextStateButton"})"),
                                std::string(R"({"cmd":"step","frames":100})"),
                                R"({"cmd":"screenshot","file":")" + before + "\"}",
-                               std::string(R"({"cmd":"tap","name":"FixHoodButton"})"),
-                               std::string(R"({"cmd":"tap","name":"FixDoorButton"})"),
+                               std::string(R"({"cmd":"find","name":"PumpButton"})"),
+                               std::string(R"({"cmd":"pointer","action":"down","x":270,"y":230})"),
                                std::string(R"({"cmd":"step","frames":5})"),
                                R"({"cmd":"screenshot","file":")" + after + "\"}", std::string(R"({"cmd":"quit"})")})
     commands += c + "\n";
@@ -224,23 +193,21 @@ TEST_F(Screenshots, TheFirstGarageStageShowsTheFingerOnItsButtonUntilTheButtonIs
   { std::ofstream(in) << commands; }
   auto r = RunGame("--drive --seed 7 --window 540x960 --save-dir " + (dir.path() / "save").string() + " <" + in.string(), kXvfb);
   ASSERT_EQ(r.exitCode, 0) << r.out;
-  // One of the two repair buttons answered the tap (the other stage is not showing).
-  const bool hood = r.out.find(R"("hit":"FixHoodButton")") != std::string::npos;
-  const bool door = r.out.find(R"("hit":"FixDoorButton")") != std::string::npos;
-  EXPECT_NE(hood, door) << r.out;
+  ASSERT_NE(r.out.find(R"("name":"PumpButton","active":true)"), std::string::npos) << "the tyres come first: " << r.out;
+  ASSERT_NE(r.out.find(R"("screen":[270.0,230.0])"), std::string::npos) << "the pad moved: " << r.out;
   const Picture shown = Load(before), gone = Load(after);
   ASSERT_EQ(shown.width, 540) << r.out;
   ASSERT_EQ(gone.width, 540) << r.out;
-  // The hand hangs below its fingertip, which is on the button's centre (270, 745): its palm covers
-  // white pixels under the orange button, where the floor is grey.
+  // The hand hangs below its fingertip, which is on the pad's centre (picture row 730): its palm covers
+  // white pixels on the orange pad, below the pad's white caption.
   auto palm = [](const Picture& p) {
     int white = 0;
-    for (int y = 800; y < 835; ++y)
-      for (int x = 240; x < 300; ++x) white += Near(p.at(x, y), 255, 255, 255, 25);
+    for (int y = 755; y < 790; ++y)
+      for (int x = 245; x < 295; ++x) white += Near(p.at(x, y), 255, 255, 255, 25);
     return white;
   };
-  EXPECT_GT(palm(shown), 300) << "no finger under the repair button";
-  EXPECT_LT(palm(gone), 30) << "the finger stayed after the tap it asked for";
+  EXPECT_GT(palm(shown), 300) << "no finger on the pump's pad";
+  EXPECT_LT(palm(gone), 30) << "the finger stayed after the press it asked for";
 }
 
 TEST_F(Screenshots, WorldLabelsLieUnderTheCanvasesLikeTheLoadingCurtain) {

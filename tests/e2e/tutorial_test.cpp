@@ -103,8 +103,10 @@ TEST_F(TutorialRun, TheBotFinishesItOnAFreshSaveAndTheAnalyticsFileShowsTheCalls
   // Until the press is bought (the bot is quick: the step, and with it the preview, may end early).
   EXPECT_GT(previewFrames, kSecond / 2) << "the preview held the view";
   EXPECT_LE(previewFrames, static_cast<int>(tuning.previewDuration * kSecond) + 2);
-  // Long enough past the first paced interstitial for the bot to have met one.
+  // Long enough past the first paced interstitial for the bot to have met one, and then on until the
+  // first car is sold (pumping its flat tyres alone takes up to a minute and a half).
   bot->RunFrames(30 * kSecond);
+  for (int chunk = 0; chunk < 18 && bot->stats().carsSold == 0; ++chunk) bot->RunFrames(10 * kSecond);
   EXPECT_EQ(bot->stats().tutorStep, -1);
   const std::vector<std::string> lines = TutorLines();
   const std::vector<std::string> yard = {
