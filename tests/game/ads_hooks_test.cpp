@@ -83,7 +83,6 @@ class AdsHooksTest : public testing_support::GameTest {
   void Restart() {
     events.reset();
     world.reset();
-    services().Reset();
     world = std::make_unique<engine::Engine>();
     RegisterServices();
     sdk.calls.clear();

@@ -97,7 +97,8 @@ TEST_F(ArrowFactoryTest, TheContainerAndItsArrowsSurviveASceneLoad) {
 TEST_F(ArrowFactoryTest, WithoutItsTemplatesTheFactoryMakesNothing) {
   world.reset();
   world = std::make_unique<engine::Engine>();  // no prefabs registered
-  BorderArrowFactory lonely(assets);
+  AssetProvider provider;
+  BorderArrowFactory lonely(&provider);
   EXPECT_EQ(lonely.CreateArrow(), nullptr);
   EXPECT_EQ(lonely.Parent(), nullptr);
   EXPECT_TRUE(log.Contains("No prefab at \"ArrowsContainer\""));
@@ -105,7 +106,6 @@ TEST_F(ArrowFactoryTest, WithoutItsTemplatesTheFactoryMakesNothing) {
 
 TEST_F(ArrowFactoryTest, StartUpRegistersTheFactoryWithTheGamesTemplates) {
   world.reset();
-  services().Reset();
   world = std::make_unique<engine::Engine>();
   engine::DataAssets::SetRoot(std::string(SCRAPYARD_SOURCE_DIR) + "/assets");
   engine::DataAssets::ClearCache();

@@ -71,15 +71,18 @@ class SkinShopWorld : public testing_support::GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    services().RegisterSingle<ISaveLoadServiceByTovrin>(std::make_unique<SaveLoadServiceByTovrin>());
-    auto* saveLoad = services().RegisterSingle<SaveLoadService>(std::make_unique<SaveLoadService>());
-    money = services().RegisterSingle<MoneyService>(std::make_unique<MoneyService>(saveLoad));
+    RegisterServices();
     sdk = std::make_unique<engine::LocalPublisherSdk>();
     engine::IPublisherSdk::SetInstance(sdk.get());
     engine::IHaptics::SetInstance(nullptr);
     Haptics::SetEnabled(true);
     Haptics::Recorder().Reset();
     for (int i = 0; i < kSkinCount; ++i) skins.push_back(MakeSkin(i));
+  }
+  void RegisterServices() {
+    services().RegisterSingle<ISaveLoadServiceByTovrin>(std::make_unique<SaveLoadServiceByTovrin>());
+    auto* saveLoad = services().RegisterSingle<SaveLoadService>(std::make_unique<SaveLoadService>());
+    money = services().RegisterSingle<MoneyService>(std::make_unique<MoneyService>(saveLoad));
   }
   void TearDown() override {
     engine::IPublisherSdk::SetInstance(nullptr);
@@ -311,8 +314,9 @@ TEST_F(SkinShopWorld, TheSavedSkinIsWornFromTheStartOfTheNextRun) {
   cards[1]->Click();
   buy->onClick.Raise();
   ASSERT_EQ(store.GetInt("CurrentSkinId", -1), 1);
-  // A new run: a fresh shop and fresh skins read the store.
+  // A new run: a fresh shop, fresh services and fresh skins read the store.
   world = std::make_unique<engine::Engine>();
+  RegisterServices();
   skins.clear();
   for (int i = 0; i < kSkinCount; ++i) skins.push_back(MakeSkin(i));
   Build();

@@ -99,7 +99,6 @@ class MachinesWorld : public testing_support::GameTest {
   // The next start of the game: the scene and the registry go, the preference store stays.
   void Restart() {
     world.reset();
-    services().Reset();
     world = std::make_unique<engine::Engine>();
     RegisterServices();
   }

@@ -77,8 +77,18 @@ TEST_F(PurchaseStoreTest, MoneyPaidPartWayIsStoredAndComesBackAfterARestart) {
     ASSERT_GT(StepUntil([&] { return m.activator->CurrentSum() == 250; }, 240), 0);
     EXPECT_EQ(Money(), 0);
     if (c.cleanQuit) {
-      world.reset();  // the zone goes with the scene and hands the money back
-      EXPECT_EQ(Money(), 250);
+      // The scene goes before the services, so the zone hands the money back to a live service; a probe
+      // registered last (so destroyed first) reads it then.
+      struct MoneyAtEnd : Assets::Core::Infrastructure::Services::IService {
+        MoneyAtEnd(const MoneyService* money, int* out) : money(money), out(out) {}
+        ~MoneyAtEnd() override { *out = money->CountMoney.Value(); }
+        const MoneyService* money;
+        int* out;
+      };
+      int atEnd = -1;
+      services().RegisterSingle<MoneyAtEnd>(std::make_unique<MoneyAtEnd>(money, &atEnd));
+      world.reset();
+      EXPECT_EQ(atEnd, 250);
     }
     store.RequestFlush();
     EXPECT_EQ(store.GetInt("CountMoney"), 250) << "the held money is part of the stored counter";

@@ -43,6 +43,28 @@ TEST_F(ServicesTest, ResetEmptiesEverySlot) {
   EXPECT_EQ(services().Single<IThing>(), nullptr);
 }
 
+TEST_F(ServicesTest, EachEngineHasItsOwnRegistryAndItsEndDestroysTheServices) {
+  struct Counted : IThing {
+    explicit Counted(int* alive) : alive(alive) { ++*alive; }
+    ~Counted() override { --*alive; }
+    int Id() const override { return 7; }
+    int* alive;
+  };
+  int alive = 0;
+  services().RegisterSingle<IThing>(std::make_unique<Counted>(&alive));
+  ASSERT_EQ(alive, 1);
+  world.reset();
+  EXPECT_EQ(alive, 0) << "the registry goes with its engine";
+  world = std::make_unique<engine::Engine>();
+  EXPECT_EQ(services().Single<IThing>(), nullptr) << "a new engine starts with every slot empty";
+  {
+    engine::Engine other;  // the newest engine is the current one
+    services().RegisterSingle<IThing>(std::make_unique<Thing>(3));
+    EXPECT_EQ(services().Single<IThing>()->Id(), 3);
+  }
+  EXPECT_EQ(world->Module<AllServices>().Single<IThing>(), nullptr) << "another engine's services are not ours";
+}
+
 TEST_F(ServicesTest, InputServicesReadTheOnScreenAxes) {
   auto& in = engine::Input::Instance();
   MobileInputService mobile;

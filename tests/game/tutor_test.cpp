@@ -93,7 +93,6 @@ class TutorTest : public testing_support::GameTest {
   }
   void Restart() {
     world.reset();
-    services().Reset();
     world = std::make_unique<engine::Engine>();
     RegisterServices();
   }
