@@ -4,7 +4,7 @@
 #include "engine/render/sprites.h"
 #include "game/awards/awards_roll.h"
 #include "game/awards/awards_roll_activator.h"
-#include "game/machines/saveable_variable.h"
+#include "game/persistence/saveable_variable.h"
 
 namespace content {
 

@@ -15,7 +15,7 @@
 #include "game/machines/machine.h"
 #include "game/machines/machine_preview.h"
 #include "game/machines/player_tabel.h"
-#include "game/machines/saveable_variable.h"
+#include "game/persistence/saveable_variable.h"
 #include "game/util/follower.h"
 
 namespace content {

@@ -20,10 +20,10 @@
 #include "fixture.h"
 #include "game/awards/awards_roll.h"
 #include "game/awards/awards_roll_activator.h"
-#include "game/machines/saveable_variable.h"
 #include "game/persistence/money_service.h"
 #include "game/persistence/save_load_service.h"
 #include "game/persistence/save_load_service_by_tovrin.h"
+#include "game/persistence/saveable_variable.h"
 #include "game/ui/popup.h"
 
 namespace {

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "content/content.h"
+#include "game/bootstrap/game.h"
+#include "game/bootstrap/states.h"
 #include "game/garage/garage.h"
 #include "game/garage/model/detail_service.h"
 #include "game/garage/model/garage_service.h"
@@ -10,11 +12,9 @@
 #include "engine/reactive/reactive.h"
 #include "engine/ui/ui.h"
 #include "fixture.h"
-#include "game/infrastructure/game.h"
 #include "game/infrastructure/hud.h"
 #include "game/infrastructure/message.h"
 #include "game/infrastructure/services/ui_service.h"
-#include "game/infrastructure/states/states.h"
 #include "game/persistence/money_service.h"
 
 using namespace Assets::Core::Infrastructure;

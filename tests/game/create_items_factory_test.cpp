@@ -11,7 +11,7 @@
 #include "create_fixture.h"
 #include "engine/data/data_assets.h"
 #include "engine/physics/physics.h"
-#include "game/infrastructure/states/states.h"
+#include "game/bootstrap/states.h"
 
 namespace create_testing {
 namespace {

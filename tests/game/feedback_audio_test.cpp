@@ -32,9 +32,9 @@
 #include "game/feedback/car_viewer.h"
 #include "game/feedback/car_collection_change_audio_effect.h"
 #include "game/feedback/collection_change_audio_effect.h"
-#include "game/machines/saveable_variable.h"
 #include "game/machines/spend_money_area.h"
 #include "game/machines/upgrade_fx_starter.h"
+#include "game/persistence/saveable_variable.h"
 #include "items_fixture.h"
 
 namespace feedback_audio_testing {

@@ -14,10 +14,10 @@
 #include "fixture.h"
 #include "game/machines/player_stat_ui_control.h"
 #include "game/machines/player_upgrade_panel.h"
-#include "game/machines/saveable_variable.h"
 #include "game/persistence/money_service.h"
 #include "game/persistence/save_load_service.h"
 #include "game/persistence/save_load_service_by_tovrin.h"
+#include "game/persistence/saveable_variable.h"
 #include "game/ui/popup.h"
 
 namespace player_upgrades_testing {

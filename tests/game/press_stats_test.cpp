@@ -6,7 +6,7 @@
 
 #include "engine/core/animator.h"
 #include "game/machines/press/car_press_stats_changer.h"
-#include "game/machines/saveable_variable.h"
+#include "game/persistence/saveable_variable.h"
 #include "press_fixture.h"
 
 namespace press_testing {

@@ -24,7 +24,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "fixture.h"
-#include "game/infrastructure/states/states.h"
+#include "game/bootstrap/states.h"
 #include "game/items/create/loot_item.h"
 #include "game/items/create/loot_spawner.h"
 #include "game/items/create/money_factory.h"

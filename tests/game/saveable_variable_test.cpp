@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
-#include "game/machines/saveable_variable.h"
 #include "game/persistence/save_load_service_by_tovrin.h"
+#include "game/persistence/saveable_variable.h"
 
 using IdleByTovrin::GameLogic::SaveableVariable;
 using Internal::Infrastructure::Services::SaveLoad::ISaveLoadServiceByTovrin;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
-#include "game/infrastructure/debug_tools.h"
+#include "game/bootstrap/debug_tools.h"
 #include "game/infrastructure/input/input_service.h"
 #include "game/persistence/money_service.h"
 

@@ -26,8 +26,8 @@
 #include "game/machines/machine_upgrader.h"
 #include "game/machines/press/conveyor_stage.h"
 #include "game/machines/press/press_loot_spawner.h"
-#include "game/machines/saveable_variable.h"
 #include "game/persistence/money_service.h"
+#include "game/persistence/saveable_variable.h"
 
 namespace yard_testing {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/core/object.h"
 #include "engine/reactive/reactive.h"
-#include "game/infrastructure/states/game_state_machine.h"
+#include "game/bootstrap/game_state_machine.h"
 
 namespace Assets::Core::Infrastructure::Factory {
 class GameFactory;

@@ -1,6 +1,6 @@
-#include "game/infrastructure/states/game_state_machine.h"
+#include "game/bootstrap/game_state_machine.h"
 
-#include "game/infrastructure/states/states.h"
+#include "game/bootstrap/states.h"
 
 namespace Assets::Core::Infrastructure::States {
 

@@ -1,4 +1,4 @@
-#include "game/infrastructure/game.h"
+#include "game/bootstrap/game.h"
 
 #include <cmath>
 
@@ -6,8 +6,8 @@
 #include "engine/core/time.h"
 #include "engine/reactive/reactive.h"
 #include "engine/ui/ui.h"
+#include "game/bootstrap/states.h"
 #include "game/infrastructure/services/all_services.h"
-#include "game/infrastructure/states/states.h"
 #include "game/persistence/save_load_service.h"
 
 namespace Assets::Core::Infrastructure {

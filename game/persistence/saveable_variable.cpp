@@ -1,4 +1,4 @@
-#include "game/machines/saveable_variable.h"
+#include "game/persistence/saveable_variable.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "game/infrastructure/debug_tools.h"
+#include "game/bootstrap/debug_tools.h"
 
 #include "engine/input/input.h"
 #include "game/persistence/money_service.h"

@@ -6,7 +6,7 @@
 
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
-#include "game/infrastructure/states/game_state_machine.h"
+#include "game/bootstrap/game_state_machine.h"
 
 namespace engine {
 class CanvasGroup;
