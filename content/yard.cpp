@@ -122,10 +122,6 @@ constexpr float kReservedMinX = 1.f, kReservedMinZ = 33.f;
 constexpr float kGateMinX = 4.f, kGateMaxX = 7.f;
 constexpr float kFenceHeight = 1.2f;
 constexpr float kZoneSize = 3.f;        // purchase zones are this square
-constexpr float kFormDelay = 0.3f;      // a machine's forms appear this long after the change
-constexpr float kFlight = 0.35f;        // seconds of a hop into a stack
-constexpr int kMoneyPileSize = 100;
-constexpr int kPocketSize = 30;         // money and parts in flight to the counters at once     // paid bundles fly in and vanish; the pile only needs room
 
 int Layer(const char* name) {
   const int layer = engine::PhysicsLayers::NameToLayer(name);
@@ -529,7 +525,7 @@ struct Yard {
     stackGo->transform().SetLocalPosition(s.stackPositions.front());
     stackGo->transform().SetLocalEulerAngles({0, 90, 0});
     const int maxCapacity = *std::max_element(s.capacityByLevel.begin(), s.capacityByLevel.end());
-    ItemsCollection* stack = MakeStack(e, stackGo, s.capacityByLevel.front(), maxCapacity, kFlight, true);
+    ItemsCollection* stack = MakeStack(e, stackGo, s.capacityByLevel.front(), maxCapacity, YardChain().hopSeconds, true);
     playerStack = stack;
     stackGo->AddComponent<CollectionChangeVibrator>()->itemsCollection = stack;
     // Money and parts hop into a pocket that turns them into the counters; a collector destroys
@@ -537,10 +533,10 @@ struct Yard {
     engine::GameObject* pocketGo = e.CreateGameObject(names::kPlayerPocket, &playerObject->transform());
     pocketGo->transform().SetLocalPosition({0, 1.1f, 0});
     auto* pocket = pocketGo->AddComponent<ItemsCollection>();
-    pocket->_size = kPocketSize;
+    pocket->_size = YardPlayer().pocketSize;
     auto* pocketMover = pocketGo->AddComponent<BallisticLerpItemMover>();
     pocketMover->_itemsCollection = pocket;
-    pocketMover->_moveDuration = kFlight;
+    pocketMover->_moveDuration = YardChain().hopSeconds;
     pocketMover->_high = 1.2f;
     pocketMover->_hightCurve = Arc();
     auto* pocketView = pocketGo->AddComponent<OnePointItemCollectionViewer>();
@@ -705,13 +701,13 @@ struct Yard {
     engine::GameObject* openBody = Make(e, "Body", &open->transform());
     auto* openForm = open->AddComponent<AnimatedActivator>();
     openForm->_body = openBody;
-    openForm->_openDelay = kFormDelay;
+    openForm->_openDelay = YardChain().formDelay;
     openForm->_closeDelay = 0.f;
     engine::GameObject* created = Make(e, "CreateForm", &root->transform());
     engine::GameObject* createdBody = Make(e, "Body", &created->transform());
     auto* createForm = created->AddComponent<AnimatedActivator>();
     createForm->_body = createdBody;
-    createForm->_openDelay = kFormDelay;
+    createForm->_openDelay = YardChain().formDelay;
     r.machine->_openForm = openForm;
     r.machine->_createForm = createForm;
     r.open = &openBody->transform();
@@ -734,10 +730,10 @@ struct Yard {
     // land and are spent instead of stopping in mid-air.
     engine::GameObject* pileGo = Make(e, "MoneyPile", &root->transform(), m.zone + Vector3{0, 0.1f, 0});
     auto* pile = pileGo->AddComponent<ItemsCollection>();
-    pile->_size = kMoneyPileSize;
+    pile->_size = YardChain().moneyPileSize;
     auto* mover = pileGo->AddComponent<BallisticLerpItemMover>();
     mover->_itemsCollection = pile;
-    mover->_moveDuration = kFlight;
+    mover->_moveDuration = YardChain().hopSeconds;
     mover->_high = 1.f;
     mover->_hightCurve = Arc();
     auto* viewer = pileGo->AddComponent<OnePointItemCollectionViewer>();
@@ -814,7 +810,7 @@ struct Yard {
     const int maxInput = *std::max_element(s.inputCapacityByPower.begin(), s.inputCapacityByPower.end());
     engine::GameObject* pileGo = Make(e, "PressInputPile", &line->transform(), {site.x - 2.6f, 0, m.zone.z});
     pileGo->transform().SetEulerAngles({0, 90, 0});
-    ItemsCollection* input = MakeStack(e, pileGo, s.inputCapacityByPower.front(), maxInput, kFlight, true);
+    ItemsCollection* input = MakeStack(e, pileGo, s.inputCapacityByPower.front(), maxInput, YardChain().hopSeconds, true);
     auto* observer = inputZone->AddComponent<TriggerObserver>();
     auto* taker = inputZone->AddComponent<ItemTaker>();
     taker->_itemCollection = input;
