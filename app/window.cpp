@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/core/screen.h"
 #include "engine/input/input.h"
 
 namespace app {
@@ -109,7 +110,8 @@ void Window::RefreshSize() {
   windowH_ = std::max(windowH_, 1);
   drawableW_ = std::max(drawableW_, 1);
   drawableH_ = std::max(drawableH_, 1);
-  engine::Input::Instance().SetScreenSize(drawableW_, drawableH_);
+  // The window may open before there is an Engine, so the size goes straight to the screen.
+  engine::Screen::SetSize(drawableW_, drawableH_);
 }
 
 engine::Vector2 Window::FromWindow(float x, float y) const {

@@ -300,9 +300,7 @@ struct Yard {
 
   Yard() {
     LoadShippedData();
-    AllServices::Instance().Reset();
     engine::PreferenceStore::SetCurrent(&store);
-    engine::Input::Instance().Reset();
     engine = std::make_unique<engine::Engine>();
     engine::Engine& e = *engine;
     content::RegisterItemPrefabs(e);
@@ -341,9 +339,7 @@ struct Yard {
   }
   ~Yard() {
     engine.reset();
-    AllServices::Instance().Reset();
     engine::PreferenceStore::SetCurrent(nullptr);
-    engine::Input::Instance().Reset();
   }
 
   // The joystick, as the on-screen one publishes it: full right or full left, turning at the walk's ends.

@@ -43,7 +43,6 @@ struct Garage {
   std::vector<Vector2> path;  // a closed loop of screen points, one pixel apart
 
   Garage() {
-    Input::Instance().Reset();
     Input::Instance().SetScreenSize(540, 960);
     GameObject* cam = engine.CreateGameObject("Camera");
     cam->transform().SetPosition({7.f, 3.5f, 0});
@@ -74,7 +73,6 @@ struct Garage {
       for (int k = 0; k < n; ++k) path.push_back(a + (b - a) * (static_cast<float>(k) / static_cast<float>(n)));
     }
   }
-  ~Garage() { Input::Instance().Reset(); }
 };
 
 void BM_PaintStrokeFrame(benchmark::State& state) {

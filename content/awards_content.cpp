@@ -1,10 +1,11 @@
 #include "content/awards_content.h"
 
 #include "content/hud_widgets.h"
+#include "engine/data/field_table.h"
 #include "engine/render/sprites.h"
 #include "game/awards/awards_roll.h"
 #include "game/awards/awards_roll_activator.h"
-#include "game/machines/saveable_variable.h"
+#include "game/persistence/saveable_variable.h"
 
 namespace content {
 
@@ -64,16 +65,22 @@ IdleByTovrin::GameLogic::SaveableVariable* FindVariable(engine::Engine& e, const
 
 }  // namespace
 
+namespace {
+constexpr engine::DataField<AwardsRollSettings> kAwardsFields[] = {
+    {"cooldown", &AwardsRollSettings::cooldown, 0.f, 86400.f, "s"},
+    {"rollStart", &AwardsRollSettings::rollStart, 0, 1000, "card index"},
+    {"slotSize", &AwardsRollSettings::slotSize, 1.f, 2000.f, "canvas units"},
+    {"offset", &AwardsRollSettings::offset, 0.f, 2000.f, "canvas units"},
+    {"rollDuration", &AwardsRollSettings::rollDuration, 0.05f, 60.f, "s"},
+};
+}  // namespace
+
 AwardsRollSettings LoadAwardsRollSettings(const engine::JsonNode& n) {
   AwardsRollSettings s;
-  s.cooldown = n.FloatIn("cooldown", 0.f, 86400.f);
+  engine::ReadFields(n, s, kAwardsFields);
   s.variable = n.StringOr("variable", "");
   s.variableLevel = n.IntOr("variableLevel", 0);
   s.onlyAddsPack = n.Bool("onlyAddsPack");
-  s.rollStart = n.IntIn("rollStart", 0, 1000);
-  s.slotSize = n.FloatIn("slotSize", 1.f, 2000.f);
-  s.offset = n.FloatIn("offset", 0.f, 2000.f);
-  s.rollDuration = n.FloatIn("rollDuration", 0.05f, 60.f);
   s.rollCurve = n.Curve("rollCurve", 1.f);
   for (const engine::JsonNode& p : n.Array("prizes")) s.prizes.push_back({TypeOf(p), p.IntIn("count", 1, 100'000'000)});
   // A roll stops on a card from rollStart up to the fourth from the end, so the range must not be empty.

@@ -21,14 +21,15 @@ inline constexpr const char* kAwardPrizeCard = "Prefabs/UI/AwardPrize";
 
 struct AwardsRollSettings {
   static constexpr const char* Path = "Hud/AwardsRoll";
-  float cooldown = 120;      // seconds from the start, and from each close, to the next offer
+  // Values, ranges and units: the field table of awards_content.cpp and assets/Hud/AwardsRoll.json.
+  float cooldown{};  // from the start, and from each close, to the next offer
   std::string variable;      // a saveable variable's name that must reach variableLevel first; empty: none
   int variableLevel = 0;
   bool onlyAddsPack = false;  // offer only to players in the "AddsPack" bucket
-  int rollStart = 0;
-  float slotSize = 240;  // canvas units
-  float offset = 30;
-  float rollDuration = 3.5f;
+  int rollStart{};
+  float slotSize{};
+  float offset{};
+  float rollDuration{};
   engine::AnimationCurve rollCurve;
   std::vector<AwardsRoll::AwardPrizeData> prizes;  // at least rollStart + 4
 };

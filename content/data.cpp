@@ -9,25 +9,34 @@
 #include "content/yard_settings.h"
 #include "content/yard_tutor.h"
 #include "engine/data/data_assets.h"
+#include "engine/data/field_table.h"
 #include "game/items/create/items_spawn_settings.h"
 
 namespace content {
 
 namespace {
+constexpr engine::DataField<BootstrapSettings> kBootstrapFields[] = {
+    {"curtainDuration", &BootstrapSettings::curtainDuration, 0.f, 10.f, "s"},
+    {"sceneId", &BootstrapSettings::sceneId, 0, 100, "scene index"},
+};
+constexpr engine::DataField<SaveSettings> kSaveFields[] = {
+    {"flushIntervalSeconds", &SaveSettings::flushIntervalSeconds, 0.1f, 60.f, "s"},
+    {"backupIntervalSeconds", &SaveSettings::backupIntervalSeconds, 10.f, 86400.f, "s"},
+    {"backupCount", &SaveSettings::backupCount, 0, 9, "count"},
+};
+
+template <class T, size_t N>
+void RegisterTableLoader(const engine::DataField<T> (&fields)[N]) {
+  engine::DataAssets::RegisterLoader<T>([&fields](const engine::JsonNode& n) {
+    T s;
+    engine::ReadFields(n, s, fields);
+    return s;
+  });
+}
+
 void RegisterLoaders() {
-  engine::DataAssets::RegisterLoader<BootstrapSettings>([](const engine::JsonNode& n) {
-    BootstrapSettings s;
-    s.curtainDuration = n.FloatIn("curtainDuration", 0.f, 10.f);
-    s.sceneId = n.IntIn("sceneId", 0, 100);
-    return s;
-  });
-  engine::DataAssets::RegisterLoader<SaveSettings>([](const engine::JsonNode& n) {
-    SaveSettings s;
-    s.flushIntervalSeconds = n.FloatIn("flushIntervalSeconds", 0.1f, 60.f);
-    s.backupIntervalSeconds = n.FloatIn("backupIntervalSeconds", 10.f, 86400.f);
-    s.backupCount = n.IntIn("backupCount", 0, 9);
-    return s;
-  });
+  RegisterTableLoader(kBootstrapFields);
+  RegisterTableLoader(kSaveFields);
 }
 
 // Every shipped asset, loaded once at start-up so a bad file is reported before the game runs.

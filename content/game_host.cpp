@@ -101,7 +101,6 @@ bool GameHost::Start(const HostConfig& config, std::string* error) {
   }
   engine::IPublisherSdk::SetInstance(&sdk_);
   engine::Random::InitState(config_.seed);
-  engine::Input::Instance().Reset();
 
   engine_ = std::make_unique<engine::Engine>();
   ApplyPhysicsLayers();
@@ -165,11 +164,9 @@ void GameHost::SetApplicationPaused(bool paused) {
 void GameHost::Shutdown() {
   const bool started = engine_ != nullptr;
   if (prefs_) prefs_->Flush();
-  // Scene components hold services, so the scene goes first; services only hold process-wide
-  // subscriptions, which outlive the engine.
+  // The engine takes its scene first (scene components hold services), then its registry of services.
   events_.reset();
   engine_.reset();
-  Assets::Core::Infrastructure::Services::AllServices::Instance().Reset();
   if (prefs_) {
     lastSaveFailed_ = !prefs_->Flush();
     if (lastSaveFailed_) {

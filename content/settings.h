@@ -1,11 +1,12 @@
 #pragma once
-// Tuning of the first scene, from assets/Config/Bootstrap.json.
+// Tuning of the first scene, from assets/Config/Bootstrap.json; values, ranges and units are in the
+// field tables of data.cpp.
 namespace content {
 
 struct BootstrapSettings {
   static constexpr const char* Path = "Config/Bootstrap";
-  float curtainDuration = 1.f;  // seconds the loading curtain takes to fade out
-  int sceneId = 1;
+  float curtainDuration{};  // the loading curtain's fade-out
+  int sceneId{};
 };
 
 const BootstrapSettings& Bootstrap();
@@ -13,9 +14,9 @@ const BootstrapSettings& Bootstrap();
 // How progress reaches the disk, from assets/Config/Saving.json.
 struct SaveSettings {
   static constexpr const char* Path = "Config/Saving";
-  float flushIntervalSeconds = 3.f;     // game seconds between flushes of whatever changed
-  float backupIntervalSeconds = 300.f;  // game seconds between backups of the store
-  int backupCount = 3;                  // backups kept beside the store; 0 keeps none
+  float flushIntervalSeconds{};   // game time between flushes of whatever changed
+  float backupIntervalSeconds{};  // game time between backups of the store
+  int backupCount{};              // backups kept beside the store; 0 keeps none
 };
 
 const SaveSettings& Saving();

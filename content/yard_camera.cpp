@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/routine.h"
 #include "engine/data/data_assets.h"
+#include "engine/data/field_table.h"
 #include "engine/render/virtual_camera.h"
 #include "game/feedback/cam_shake_player.h"
 #include "game/feedback/camera_distance_changer.h"
@@ -15,7 +16,7 @@
 #include "game/machines/machine.h"
 #include "game/machines/machine_preview.h"
 #include "game/machines/player_tabel.h"
-#include "game/machines/saveable_variable.h"
+#include "game/persistence/saveable_variable.h"
 #include "game/util/follower.h"
 
 namespace content {
@@ -28,23 +29,28 @@ using IdleByTovrin::GameLogic::CameraLogic::CameraDistanceChanger;
 
 bool g_loaderRegistered = false;
 
+using S = YardCameraSettings;
+constexpr engine::DataField<S> kCameraFields[] = {
+    {"priority", &S::priority, -1000, 1000, "camera priority"},
+    {"previewPriority", &S::previewPriority, -1000, 1000, "camera priority"},
+    {"followDamping", &S::followDamping, 0.f, 5.f, "s"},
+    {"blendTime", &S::blendTime, 0.f, 5.f, "s"},
+    {"baseDistance", &S::baseDistance, 1.f, 200.f, "m"},
+    {"distanceStep", &S::distanceStep, 0.f, 20.f, "m per carried item"},
+    {"pitch", &S::pitch, 10.f, 89.f, "deg"},
+    {"fieldOfView", &S::fieldOfView, 20.f, 100.f, "deg, vertical"},
+    {"changeTime", &S::changeTime, 0.f, 10.f, "s"},
+    {"changeFractionStart", &S::changeFractionStart, 0.f, 1.f, "fraction per frame"},
+    {"changeFractionEnd", &S::changeFractionEnd, 0.f, 1.f, "fraction per frame"},
+    {"shakeAmplitude", &S::shakeAmplitude, 0.f, 5.f, "m"},
+    {"shakeFrequency", &S::shakeFrequency, 0.f, 100.f, "Hz"},
+    {"shakeDuration", &S::shakeDuration, 0.f, 5.f, "s"},
+    {"shakeArmDelay", &S::shakeArmDelay, 0.f, 60.f, "s"},
+};
+
 YardCameraSettings LoadYardCamera(const engine::JsonNode& n) {
   YardCameraSettings s;
-  s.priority = n.IntIn("priority", -1000, 1000);
-  s.previewPriority = n.IntIn("previewPriority", -1000, 1000);
-  s.followDamping = n.FloatIn("followDamping", 0.f, 5.f);
-  s.blendTime = n.FloatIn("blendTime", 0.f, 5.f);
-  s.baseDistance = n.FloatIn("baseDistance", 1.f, 200.f);
-  s.distanceStep = n.FloatIn("distanceStep", 0.f, 20.f);
-  s.pitch = n.FloatIn("pitch", 10.f, 89.f);
-  s.fieldOfView = n.FloatIn("fieldOfView", 20.f, 100.f);
-  s.changeTime = n.FloatIn("changeTime", 0.f, 10.f);
-  s.changeFractionStart = n.FloatIn("changeFractionStart", 0.f, 1.f);
-  s.changeFractionEnd = n.FloatIn("changeFractionEnd", 0.f, 1.f);
-  s.shakeAmplitude = n.FloatIn("shakeAmplitude", 0.f, 5.f);
-  s.shakeFrequency = n.FloatIn("shakeFrequency", 0.f, 100.f);
-  s.shakeDuration = n.FloatIn("shakeDuration", 0.f, 5.f);
-  s.shakeArmDelay = n.FloatIn("shakeArmDelay", 0.f, 60.f);
+  engine::ReadFields(n, s, kCameraFields);
   return s;
 }
 

@@ -1,29 +1,30 @@
 #pragma once
 // The yard's view: the camera rig follows the player as a virtual camera, backs away as the stack on
-// the player's back grows, and shakes when something is bought. Tuning in assets/Yard/Camera.json.
+// the player's back grows, and shakes when something is bought. Tuning in assets/Yard/Camera.json; its
+// ranges and units are in the field table of yard_camera.cpp.
 #include "engine/core/engine.h"
 
 namespace content {
 
 struct YardCameraSettings {
   static constexpr const char* Path = "Yard/Camera";
-  int priority = 10;           // zoom views of machines sit above it
-  int previewPriority = 30;    // the look at a newly bought machine or the worker's board, above every other view
-  float followDamping = 0.12f;  // seconds; the rig trails a walking player slightly
-  float blendTime = 0.6f;       // seconds between two views (the zoom of an upgrade popup and back)
-  float baseDistance = 17;      // the eye's depth behind the player with nothing carried
-  float pitch = 50;             // degrees the rig looks down; steeper keeps the worker clear of a tall stack
-  float fieldOfView = 50;       // vertical degrees; a portrait screen needs it wide to see a machine beside the worker
-  float distanceStep = 0.9f;    // further back per carried item
-  float changeTime = 0.6f;      // seconds an ease to a new distance takes
+  int priority{};           // zoom views of machines sit above it
+  int previewPriority{};    // the look at a newly bought machine or the worker's board, above every other view
+  float followDamping{};    // the rig trails a walking player slightly
+  float blendTime{};        // between two views (the zoom of an upgrade popup and back)
+  float baseDistance{};     // the eye's depth behind the player with nothing carried
+  float pitch{};            // the rig looks down; steeper keeps the worker clear of a tall stack
+  float fieldOfView{};      // vertical; a portrait screen needs it wide to see a machine beside the worker
+  float distanceStep{};     // further back per carried item
+  float changeTime{};       // an ease to a new distance
   // Fraction of the remaining gap closed per frame, from the start to the end of an ease.
-  float changeFractionStart = 0.06f;
-  float changeFractionEnd = 0.3f;
-  float shakeAmplitude = 0.18f;  // metres
-  float shakeFrequency = 12;     // Hz
-  float shakeDuration = 0.35f;   // seconds
+  float changeFractionStart{};
+  float changeFractionEnd{};
+  float shakeAmplitude{};
+  float shakeFrequency{};
+  float shakeDuration{};
   // Saved machines and levels replay their state at start; nothing bought shakes before this.
-  float shakeArmDelay = 1;
+  float shakeArmDelay{};
 };
 
 // Registered by the start-up asset check; YardCamera() also registers it when it was not.

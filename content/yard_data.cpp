@@ -3,6 +3,7 @@
 
 #include "content/yard_settings.h"
 #include "engine/data/data_assets.h"
+#include "engine/data/field_table.h"
 
 namespace content {
 
@@ -51,6 +52,45 @@ void RequireCount(const engine::JsonNode& n, std::string_view field, const std::
     n.Fail(field, "expected " + std::to_string(count) + " entries (" + why + "), got " + std::to_string(v.size()));
 }
 
+// The numbers of each yard file, once; lists whose lengths must agree are checked by the loaders below.
+constexpr engine::DataField<YardChainSettings> kChainFields[] = {
+    {"startBundles", &YardChainSettings::startBundles, 1, kMaxPrice, "money"},
+    {"hopSeconds", &YardChainSettings::hopSeconds, 0.05f, 5.f, "s"},
+    {"moneyPileSize", &YardChainSettings::moneyPileSize, 1, 1000, "bundles"},
+    {"formDelay", &YardChainSettings::formDelay, 0.f, 5.f, "s"},
+};
+constexpr engine::DataField<YardPlayerSettings> kPlayerFields[] = {
+    {"angularSpeed", &YardPlayerSettings::angularSpeed, 1.f, 10000.f, "deg/s"},
+    {"acceleration", &YardPlayerSettings::acceleration, 0.1f, 1000.f, "m/s2"},
+    {"takeCoolDown", &YardPlayerSettings::takeCoolDown, 0.f, 10.f, "s"},
+    {"takeRadius", &YardPlayerSettings::takeRadius, 0.1f, 10.f, "m"},
+    {"pocketSize", &YardPlayerSettings::pocketSize, 1, 200, "items"},
+    {"speedByLevel", &YardPlayerSettings::speedByLevel, 0.5f, 30.f, "m/s"},
+    {"capacityByLevel", &YardPlayerSettings::capacityByLevel, 1, 30, "items"},
+    {"upgradeCosts", &YardPlayerSettings::upgradeCosts, 1, kMaxPrice, "money"},
+    {"frameByLevel", &YardPlayerSettings::frameByLevel, 0, 1, "frame (0 small, 1 big)"},
+};
+constexpr engine::DataField<YardPressSettings> kPressFields[] = {
+    {"inputCapacityByPower", &YardPressSettings::inputCapacityByPower, 1, 30, "cars"},
+    {"powerCosts", &YardPressSettings::powerCosts, 1, kMaxPrice, "money"},
+    {"workTimeBySpeed", &YardPressSettings::workTimeBySpeed, 0.05f, 60.f, "s per stage"},
+    {"speedCosts", &YardPressSettings::speedCosts, 1, kMaxPrice, "money"},
+    {"takeCoolDown", &YardPressSettings::takeCoolDown, 0.f, 10.f, "s"},
+    // Bounded like a price, so an hour of play cannot overflow the counter.
+    {"moneyPerCarByPower", &YardPressSettings::moneyPerCarByPower, 1, kMaxMoneyPerCar, "money"},
+    {"partChance", &YardPressSettings::partChance, 0.f, 1.f, "chance"},
+    {"moneyStacks", &YardPressSettings::moneyStacks, 1, 4, "stacks"},
+    {"moneyStackSize", &YardPressSettings::moneyStackSize, 1, 60, "bundles"},
+};
+constexpr engine::DataField<YardLootSettings> kLootFields[] = {
+    {"spawnCooldown", &YardLootSettings::spawnCooldown, 0.1f, 600.f, "s"},
+    {"spawnHeight", &YardLootSettings::spawnHeight, 0.f, 10.f, "m"},
+    {"bonusPartChance", &YardLootSettings::bonusPartChance, 0.f, 1.f, "chance"},
+    {"pileSize", &YardLootSettings::pileSize, 1, 12, "parts"},
+    {"pileRefill", &YardLootSettings::pileRefill, 0.05f, 600.f, "s per part"},
+    {"maxLooseParts", &YardLootSettings::maxLooseParts, 1, 500, "parts"},
+};
+
 struct KindName {
   const char* name;
   YardMachineKind kind;
@@ -75,7 +115,7 @@ YardMachineKind Kind(const engine::JsonNode& n) {
 YardChainSettings LoadChain(const engine::JsonNode& n) {
   YardChainSettings s;
   s.startMoney = PointField(n, "startMoney");
-  s.startBundles = Prices(n, "startBundles");
+  engine::ReadFields(n, s, kChainFields);
   if (s.startBundles.empty()) n.Fail("startBundles", "expected at least one bundle");
   std::set<std::string> names;
   bool press = false, playerBoard = false, tapBoard = false, parking = false;
@@ -117,15 +157,8 @@ YardChainSettings LoadChain(const engine::JsonNode& n) {
 YardPlayerSettings LoadPlayer(const engine::JsonNode& n) {
   YardPlayerSettings s;
   s.start = PointField(n, "start");
-  s.angularSpeed = n.FloatIn("angularSpeed", 1.f, 10000.f);
-  s.acceleration = n.FloatIn("acceleration", 0.1f, 1000.f);
-  s.takeCoolDown = n.FloatIn("takeCoolDown", 0.f, 10.f);
-  s.takeRadius = n.FloatIn("takeRadius", 0.1f, 10.f);
-  for (const engine::JsonNode& e : n.Array("speedByLevel")) s.speedByLevel.push_back(e.AsFloatIn(0.5f, 30.f));
-  for (const engine::JsonNode& e : n.Array("capacityByLevel")) s.capacityByLevel.push_back(e.AsIntIn(1, 30));
+  engine::ReadFields(n, s, kPlayerFields);
   for (const engine::JsonNode& e : n.Array("commentByLevel")) s.commentByLevel.push_back(e.AsString());
-  s.upgradeCosts = Prices(n, "upgradeCosts");
-  for (const engine::JsonNode& e : n.Array("frameByLevel")) s.frameByLevel.push_back(e.AsIntIn(0, 1));
   s.stackPositions = Points(n, "stackPositions");
   for (const engine::JsonNode& e : n.Array("stackPositionByLevel"))
     s.stackPositionByLevel.push_back(e.AsIntIn(0, std::max(0, static_cast<int>(s.stackPositions.size()) - 1)));
@@ -142,33 +175,19 @@ YardPlayerSettings LoadPlayer(const engine::JsonNode& n) {
 
 YardPressSettings LoadPress(const engine::JsonNode& n) {
   YardPressSettings s;
-  for (const engine::JsonNode& e : n.Array("inputCapacityByPower")) s.inputCapacityByPower.push_back(e.AsIntIn(1, 30));
-  s.powerCosts = Prices(n, "powerCosts");
-  for (const engine::JsonNode& e : n.Array("workTimeBySpeed")) s.workTimeBySpeed.push_back(e.AsFloatIn(0.05f, 60.f));
-  s.speedCosts = Prices(n, "speedCosts");
+  engine::ReadFields(n, s, kPressFields);
   if (s.inputCapacityByPower.empty()) n.Fail("inputCapacityByPower", "expected at least one level");
   if (s.workTimeBySpeed.empty()) n.Fail("workTimeBySpeed", "expected at least one level");
   RequireCount(n, "powerCosts", s.powerCosts, s.inputCapacityByPower.size() - 1, "one per power level above the first");
   RequireCount(n, "speedCosts", s.speedCosts, s.workTimeBySpeed.size() - 1, "one per speed level above the first");
-  s.takeCoolDown = n.FloatIn("takeCoolDown", 0.f, 10.f);
-  // Money per car is bounded like a price, so an hour of play cannot overflow the counter.
-  for (const engine::JsonNode& e : n.Array("moneyPerCarByPower")) s.moneyPerCarByPower.push_back(e.AsIntIn(1, kMaxMoneyPerCar));
   RequireCount(n, "moneyPerCarByPower", s.moneyPerCarByPower, s.inputCapacityByPower.size(), "one per power level");
-  s.partChance = n.FloatIn("partChance", 0.f, 1.f);
-  s.moneyStacks = n.IntIn("moneyStacks", 1, 4);
-  s.moneyStackSize = n.IntIn("moneyStackSize", 1, 60);
   return s;
 }
 
 YardLootSettings LoadLoot(const engine::JsonNode& n) {
   YardLootSettings s;
   s.freeSpots = Points(n, "freeSpots");
-  s.spawnCooldown = n.FloatIn("spawnCooldown", 0.1f, 600.f);
-  s.spawnHeight = n.FloatIn("spawnHeight", 0.f, 10.f);
-  s.bonusPartChance = n.FloatIn("bonusPartChance", 0.f, 1.f);
-  s.pileSize = n.IntIn("pileSize", 1, 12);
-  s.pileRefill = n.FloatIn("pileRefill", 0.05f, 600.f);
-  s.maxLooseParts = n.IntIn("maxLooseParts", 1, 500);
+  engine::ReadFields(n, s, kLootFields);
   return s;
 }
 

@@ -21,9 +21,9 @@
 #include "game/items/items_collection.h"
 #include "game/machines/machine_activator.h"
 #include "game/machines/press/press_loot_spawner.h"
-#include "game/machines/saveable_variable.h"
 #include "game/machines/spend_money_area.h"
 #include "game/machines/upgrade_fx_starter.h"
+#include "game/persistence/saveable_variable.h"
 
 namespace content {
 

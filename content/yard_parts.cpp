@@ -14,8 +14,8 @@
 #include "game/machines/press/press_loot_spawner.h"
 #include "game/persistence/money_service.h"
 #include "game/machines/machine_activator.h"
-#include "game/machines/saveable_variable.h"
 #include "game/machines/spend_money_area.h"
+#include "game/persistence/saveable_variable.h"
 #include "game/tutorial/border_arrow.h"
 #include "game/tutorial/i_border_arrow_factory.h"
 

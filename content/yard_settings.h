@@ -1,6 +1,7 @@
 #pragma once
-// Tuning of the yard, from assets/Yard/*.json. Positions are on the ground (y = 0), in metres, with +z
-// away from the camera and +x to its right.
+// Tuning of the yard, from assets/Yard/*.json; the values, their ranges and units are in the field
+// tables of yard_data.cpp, so the members here have none. Positions are on the ground (y = 0), in
+// metres, with +z away from the camera and +x to its right.
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ struct YardChainSettings {
   static constexpr const char* Path = "Yard/Chain";
   engine::Vector3 startMoney{0, 0, 0};
   std::vector<int> startBundles;  // values of the start-money bundles; the last one is StartMoney's cost
+  float hopSeconds{};     // an item's hop into a stack or pile
+  int moneyPileSize{};    // a purchase zone's pile: paid bundles fly in and vanish, so it only needs room
+  float formDelay{};      // a machine's forms appear this long after its state changes
   // In chain order: the first is opened by the start money, each later one when the one before it is
   // created.
   std::vector<YardChainEntry> machines;
@@ -40,10 +44,11 @@ struct YardChainSettings {
 struct YardPlayerSettings {
   static constexpr const char* Path = "Yard/Player";
   engine::Vector3 start{0, 0, 0};
-  float angularSpeed = 720;
-  float acceleration = 40;
-  float takeCoolDown = 0.25f;  // seconds between two pickups from a pile
-  float takeRadius = 1.4f;
+  float angularSpeed{};
+  float acceleration{};
+  float takeCoolDown{};  // between two pickups from a pile
+  float takeRadius{};
+  int pocketSize{};      // money and parts in flight to the counters at once
   // One entry per level 0..max: walking speed, stack capacity and the comment of the upgrade row.
   std::vector<float> speedByLevel;
   std::vector<int> capacityByLevel;
@@ -62,24 +67,24 @@ struct YardPressSettings {
   std::vector<int> powerCosts;            // from level i to i + 1
   std::vector<float> workTimeBySpeed;     // seconds per stage, one per speed level
   std::vector<int> speedCosts;
-  float takeCoolDown = 0.2f;  // seconds between two scrap cars taken from the player
+  float takeCoolDown{};  // between two scrap cars taken from the player
   // What one pressed car pays, one per power level: a stronger press takes more cars and gets more
   // out of each, so its upgrades raise income even while cars are scarce.
   std::vector<int> moneyPerCarByPower;
-  float partChance = 0.4f;
-  int moneyStacks = 2;
-  int moneyStackSize = 20;
+  float partChance{};
+  int moneyStacks{};
+  int moneyStackSize{};
 };
 
 struct YardLootSettings {
   static constexpr const char* Path = "Yard/Loot";
   std::vector<engine::Vector3> freeSpots;  // scrap-car spots there from the start
-  float spawnCooldown = 5.f;
-  float spawnHeight = 1.5f;
-  float bonusPartChance = 0.15f;
-  int maxLooseParts = 24;  // loose parts lying about at most; past it, no new bonus or press part drops
-  int pileSize = 6;
-  float pileRefill = 3.f;  // seconds per new part, counted while the pile is not full
+  float spawnCooldown{};
+  float spawnHeight{};
+  float bonusPartChance{};
+  int maxLooseParts{};  // loose parts lying about at most; past it, no new bonus or press part drops
+  int pileSize{};
+  float pileRefill{};  // per new part, counted while the pile is not full
 };
 
 const YardChainSettings& YardChain();

@@ -9,6 +9,7 @@
 #include "content/yard_settings.h"
 #include "engine/core/log.h"
 #include "engine/data/data_assets.h"
+#include "engine/data/field_table.h"
 #include "engine/render/sprites.h"
 #include "engine/render/virtual_camera.h"
 #include "engine/ui/ui.h"
@@ -16,9 +17,9 @@
 #include "game/items/item_filter.h"
 #include "game/items/items_collection.h"
 #include "game/machines/machine.h"
-#include "game/machines/saveable_variable.h"
 #include "game/machines/start_money.h"
 #include "game/garage/garage.h"
+#include "game/persistence/saveable_variable.h"
 #include "game/tutorial/garage_tutor_view.h"
 #include "game/tutorial/preview_cam.h"
 #include "game/tutorial/tutor.h"
@@ -38,14 +39,18 @@ using namespace IdleByTovrin::GameLogic::Tutor;
 bool g_loaderRegistered = false;
 constexpr int kTipsSortOrder = -10;  // under the HUD (0) and the yard's popups (100)
 
+constexpr engine::DataField<YardTutorSettings> kTutorFields[] = {
+    {"upgradeTarget", &YardTutorSettings::upgradeTarget, 1, 100, "press level"},
+    {"previewDelay", &YardTutorSettings::previewDelay, 0.f, 10.f, "s"},
+    {"previewDuration", &YardTutorSettings::previewDuration, 0.f, 10.f, "s"},
+    {"previewPriority", &YardTutorSettings::previewPriority, -1000, 1000, "camera priority"},
+};
+
 YardTutorSettings LoadYardTutor(const engine::JsonNode& n) {
   YardTutorSettings s;
   s.saveKey = n.String("saveKey");
   if (s.saveKey.empty()) n.Fail("saveKey", "expected a non-empty key");
-  s.upgradeTarget = n.IntIn("upgradeTarget", 1, 100);
-  s.previewDelay = n.FloatIn("previewDelay", 0.f, 10.f);
-  s.previewDuration = n.FloatIn("previewDuration", 0.f, 10.f);
-  s.previewPriority = n.IntIn("previewPriority", -1000, 1000);
+  engine::ReadFields(n, s, kTutorFields);
   const auto o = n.Vec3("previewOffset");
   s.previewOffset = {o[0], o[1], o[2]};
   const engine::JsonNode tips = n.Object("tips");

@@ -10,12 +10,13 @@ namespace content {
 
 struct YardTutorSettings {
   static constexpr const char* Path = "Yard/Tutor";
-  std::string saveKey = "SaveKey";
-  int upgradeTarget = 1;         // the press level that ends the upgrade step
-  float previewDelay = 0.6f;     // seconds from a step's start to its camera preview
-  float previewDuration = 2.2f;  // seconds the preview holds the view
-  int previewPriority = 30;      // above the follow camera and the zoom views
-  engine::Vector3 previewOffset{0, 10, -10};  // from the place looked at
+  // Values, ranges and units: the field table of yard_tutor.cpp and assets/Yard/Tutor.json.
+  std::string saveKey;
+  int upgradeTarget{};      // the press level that ends the upgrade step
+  float previewDelay{};     // from a step's start to its camera preview
+  float previewDuration{};  // the preview holds the view
+  int previewPriority{};    // above the follow camera and the zoom views
+  engine::Vector3 previewOffset{0, 0, 0};  // from the place looked at
   std::string tipStartMoney, tipBuyPress, tipScrapToPress, tipUpgradePress, tipBuyParking, tipParkCar;
 };
 

@@ -127,11 +127,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "paint_preview: %s\n", error.c_str());
     return 1;
   }
-  Input& in = Input::Instance();
-  in.SetScreenSize(window.drawableWidth(), window.drawableHeight());
   int code = 0;
   {
     Engine engine;
+    Input& in = Input::Instance();
+    in.SetScreenSize(window.drawableWidth(), window.drawableHeight());
     const Stage scene = Build(engine);
     const bool scripted = !args.screenshot.empty();
     const std::vector<Vector2> path = scripted ? Zigzag(scene) : std::vector<Vector2>{};

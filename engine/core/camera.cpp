@@ -3,23 +3,29 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/core/engine.h"
 #include "engine/core/screen.h"
 
 namespace engine {
 
 namespace {
-std::vector<Camera*>& Enabled() {
-  static std::vector<Camera*> cams;
-  return cams;
-}
+// One Engine's enabled cameras, in enable order.
+struct EnabledCameras {
+  explicit EnabledCameras(Engine&) {}
+  std::vector<Camera*> list;
+};
 }  // namespace
 
-void Camera::OnEnable() { Enabled().push_back(this); }
-void Camera::OnDisable() { std::erase(Enabled(), this); }
+void Camera::OnEnable() { gameObject()->engine()->Module<EnabledCameras>().list.push_back(this); }
+void Camera::OnDisable() {
+  if (auto* enabled = gameObject()->engine()->FindModule<EnabledCameras>()) std::erase(enabled->list, this);
+}
 
 Camera* Camera::main() {
-  for (Camera* c : Enabled())
-    if (c->isMain) return c;
+  const Engine* engine = Engine::TryCurrent();
+  if (const EnabledCameras* enabled = engine ? engine->FindModule<EnabledCameras>() : nullptr)
+    for (Camera* c : enabled->list)
+      if (c->isMain) return c;
   return nullptr;
 }
 

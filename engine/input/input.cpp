@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/engine.h"
 #include "engine/core/screen.h"
 
 namespace engine {
 
-Input& Input::Instance() {
-  static Input input;
-  return input;
-}
+Input& Input::Instance() { return Engine::Current().Module<Input>(); }
 
 void Input::BeginFrame() {
   prevPointer_ = pointer_;

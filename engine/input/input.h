@@ -1,7 +1,8 @@
 #pragma once
 // Input state for one frame: one pointer (mouse or first touch), keys, the keyboard's own axes, and the
 // named axes and buttons an on-screen joystick publishes. The platform feeds it before each Engine tick
-// and calls BeginFrame() first, which ends the "this frame" flags of the previous frame.
+// and calls BeginFrame() first, which ends the "this frame" flags of the previous frame. Each Engine has
+// its own (a module), so a new Engine starts with nothing held.
 #include <array>
 #include <map>
 #include <string>
@@ -10,6 +11,8 @@
 #include "engine/core/math.h"
 
 namespace engine {
+
+class Engine;
 
 enum class Key : int {
   None = 0,
@@ -24,6 +27,9 @@ Key KeyFromName(std::string_view name);
 
 class Input {
  public:
+  Input() = default;
+  explicit Input(Engine&) {}
+  // The current Engine's input.
   static Input& Instance();
 
   // --- platform side ---
@@ -36,7 +42,7 @@ class Input {
   void SetVirtualAxis(std::string_view name, float value);
   void SetVirtualButton(std::string_view name, bool down);
   void SetScreenSize(int width, int height);
-  void Reset();  // everything up, axes at rest (tests)
+  void Reset();  // everything up, axes at rest
 
   // --- game side ---
   bool GetPointerDown() const { return pointer_ && !prevPointer_; }

@@ -11,15 +11,17 @@
 namespace engine {
 
 namespace {
-// In enable order, which breaks sortOrder ties.
-std::vector<Canvas*>& Enabled() {
-  static std::vector<Canvas*> canvases;
-  return canvases;
-}
+// One Engine's enabled canvases, in enable order, which breaks sortOrder ties.
+struct EnabledCanvases {
+  explicit EnabledCanvases(Engine&) {}
+  std::vector<Canvas*> list;
+};
 }  // namespace
 
-void Canvas::OnEnable() { Enabled().push_back(this); }
-void Canvas::OnDisable() { std::erase(Enabled(), this); }
+void Canvas::OnEnable() { gameObject()->engine()->Module<EnabledCanvases>().list.push_back(this); }
+void Canvas::OnDisable() {
+  if (auto* enabled = gameObject()->engine()->FindModule<EnabledCanvases>()) std::erase(enabled->list, this);
+}
 
 void Canvas::SetScreenSize(int width, int height) {
   overrideSize_ = true;
@@ -60,8 +62,10 @@ void Canvas::CollectDrawList(std::vector<const Graphic*>& out) const {
 
 void Canvas::CollectActive(std::vector<Canvas*>& out, const Engine* engine) {
   out.clear();
-  for (Canvas* c : Enabled()) {
-    if (engine && c->gameObject()->engine() != engine) continue;
+  if (!engine) engine = Engine::TryCurrent();
+  const EnabledCanvases* enabled = engine ? engine->FindModule<EnabledCanvases>() : nullptr;
+  if (!enabled) return;
+  for (Canvas* c : enabled->list) {
     if (!c->isActiveAndEnabled() || c->gameObject()->isDestroying() || !c->isRootCanvas()) continue;
     // Insertion keeps equal orders in enable order and does not allocate beyond out's capacity.
     auto at = std::upper_bound(out.begin(), out.end(), c->sortOrder,

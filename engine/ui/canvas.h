@@ -40,8 +40,8 @@ class Canvas : public Component {
   // The pointers hold until the next frame's destruction step.
   void CollectDrawList(std::vector<const Graphic*>& out) const;
 
-  // Replaces out with the enabled, active root canvases back to front (ascending sortOrder); only the
-  // given engine's when one is given.
+  // Replaces out with the engine's enabled, active root canvases back to front (ascending sortOrder); the
+  // current engine's when none is given.
   static void CollectActive(std::vector<Canvas*>& out, const Engine* engine = nullptr);
 
   void OnEnable() override;

@@ -10,10 +10,11 @@
 namespace engine {
 
 namespace {
-std::vector<EventSystem*>& Live() {
-  static std::vector<EventSystem*> live;
-  return live;
-}
+// One Engine's event systems, newest last.
+struct LiveEventSystems {
+  explicit LiveEventSystems(Engine&) {}
+  std::vector<EventSystem*> list;
+};
 
 template <class I>
 bool HasHandler(const GameObject* go) {
@@ -48,15 +49,19 @@ EventSystem::EventSystem(Engine& engine) : engine_(&engine) {
   chain_.reserve(16);
   canvases_.reserve(8);
   engine.AddSystem(this);
-  Live().push_back(this);
+  engine.Module<LiveEventSystems>().list.push_back(this);
 }
 
 EventSystem::~EventSystem() {
   engine_->RemoveSystem(this);
-  std::erase(Live(), this);
+  if (auto* live = engine_->FindModule<LiveEventSystems>()) std::erase(live->list, this);
 }
 
-EventSystem* EventSystem::current() { return Live().empty() ? nullptr : Live().back(); }
+EventSystem* EventSystem::current() {
+  const Engine* engine = Engine::TryCurrent();
+  const LiveEventSystems* live = engine ? engine->FindModule<LiveEventSystems>() : nullptr;
+  return live && !live->list.empty() ? live->list.back() : nullptr;
+}
 
 GameObject* EventSystem::Raycast(Vector2 p) const {
   Canvas::CollectActive(canvases_, engine_);

@@ -2,7 +2,7 @@
 
 #include "engine/core/time.h"
 #include "engine/platform/publisher_sdk.h"
-#include "game/machines/saveable_variable.h"
+#include "game/persistence/saveable_variable.h"
 #include "game/ui/popup.h"
 
 namespace AwardsRoll {

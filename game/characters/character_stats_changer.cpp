@@ -3,7 +3,7 @@
 #include "engine/navigation/nav_mesh_agent.h"
 #include "game/characters/level_table.h"
 #include "game/items/items_collection.h"
-#include "game/machines/saveable_variable.h"
+#include "game/persistence/saveable_variable.h"
 
 namespace IdleByTovrin::GameLogic {
 

@@ -7,7 +7,7 @@
 #include "engine/core/object.h"
 #include "engine/navigation/nav_mesh_agent.h"
 #include "game/items/items_collection.h"
-#include "game/machines/saveable_variable.h"
+#include "game/persistence/saveable_variable.h"
 
 namespace IdleByTovrin::GameLogic {
 

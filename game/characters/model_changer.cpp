@@ -1,7 +1,7 @@
 #include "game/characters/model_changer.h"
 
 #include "game/characters/level_table.h"
-#include "game/machines/saveable_variable.h"
+#include "game/persistence/saveable_variable.h"
 
 namespace IdleByTovrin::GameLogic {
 

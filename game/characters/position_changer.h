@@ -6,7 +6,7 @@
 #include "engine/core/event.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
-#include "game/machines/saveable_variable.h"
+#include "game/persistence/saveable_variable.h"
 
 namespace IdleByTovrin::GameLogic {
 

@@ -1,7 +1,7 @@
 #include "game/machines/by_machine_status_activator.h"
 
 #include "game/machines/machine.h"
-#include "game/machines/saveable_variable.h"
+#include "game/persistence/saveable_variable.h"
 
 namespace IdleByTovrin::GameLogic {
 

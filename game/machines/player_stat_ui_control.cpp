@@ -4,7 +4,7 @@
 
 #include "engine/ui/controls.h"
 #include "engine/ui/graphic.h"
-#include "game/machines/saveable_variable.h"
+#include "game/persistence/saveable_variable.h"
 
 namespace IdleByTovrin::GameLogic {
 

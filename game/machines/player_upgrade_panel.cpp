@@ -10,8 +10,8 @@
 #include "engine/ui/controls.h"
 #include "engine/ui/graphic.h"
 #include "game/machines/player_stat_ui_control.h"
-#include "game/machines/saveable_variable.h"
 #include "game/persistence/money_service.h"
+#include "game/persistence/saveable_variable.h"
 
 namespace IdleByTovrin::GameLogic {
 

@@ -1,6 +1,6 @@
 #include "game/machines/saveable_variable_upgreadable.h"
 
-#include "game/machines/saveable_variable.h"
+#include "game/persistence/saveable_variable.h"
 
 namespace IdleByTovrin::GameLogic {
 

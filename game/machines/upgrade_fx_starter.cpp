@@ -2,7 +2,7 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/render/particle_system.h"
-#include "game/machines/saveable_variable.h"
+#include "game/persistence/saveable_variable.h"
 
 namespace IdleByTovrin::GameLogic {
 

@@ -4,8 +4,8 @@
 #include "engine/reactive/frame_streams.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphic.h"
-#include "game/machines/saveable_variable.h"
 #include "game/persistence/money_service.h"
+#include "game/persistence/saveable_variable.h"
 #include "game/util/abbrevation_utility.h"
 
 namespace IdleByTovrin::GameLogic {

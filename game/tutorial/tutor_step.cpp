@@ -10,8 +10,8 @@
 #include "game/items/item_filter.h"
 #include "game/items/items_collection.h"
 #include "game/machines/machine.h"
-#include "game/machines/saveable_variable.h"
 #include "game/persistence/money_service.h"
+#include "game/persistence/saveable_variable.h"
 #include "game/tutorial/border_arrow.h"
 #include "game/tutorial/i_border_arrow_factory.h"
 

@@ -22,8 +22,8 @@
 #include "game/infrastructure/input/input_service.h"
 #include "game/items/item.h"
 #include "game/items/items_collection.h"
-#include "game/machines/saveable_variable.h"
 #include "game/persistence/save_load_service_by_tovrin.h"
+#include "game/persistence/saveable_variable.h"
 
 namespace characters_testing {
 

@@ -1,6 +1,6 @@
 #pragma once
-// A headless game world for one test: a fresh engine, an in-memory preference store, an empty service
-// registry and a log that the test can read.
+// A headless game world for one test: a fresh engine (with its own empty service registry and input),
+// an in-memory preference store and a log that the test can read.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -16,18 +16,14 @@ namespace testing_support {
 class GameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Assets::Core::Infrastructure::Services::AllServices::Instance().Reset();
     engine::PreferenceStore::SetCurrent(&store);
     engine::AddLogSink(&log);
-    engine::Input::Instance().Reset();
     world = std::make_unique<engine::Engine>();
   }
   void TearDown() override {
     world.reset();
-    Assets::Core::Infrastructure::Services::AllServices::Instance().Reset();
     engine::RemoveLogSink(&log);
     engine::PreferenceStore::SetCurrent(nullptr);
-    engine::Input::Instance().Reset();
   }
   void Step(int frames = 1) {
     for (int i = 0; i < frames; ++i) {

@@ -26,11 +26,11 @@
 #include "game/machines/machine.h"
 #include "game/machines/machine_activator.h"
 #include "game/machines/machine_activator_viewer.h"
-#include "game/machines/saveable_variable.h"
 #include "game/machines/spend_money_area.h"
 #include "game/persistence/money_service.h"
 #include "game/persistence/save_load_service.h"
 #include "game/persistence/save_load_service_by_tovrin.h"
+#include "game/persistence/saveable_variable.h"
 #include "game/ui/popup.h"
 
 namespace machines_testing {
@@ -99,7 +99,6 @@ class MachinesWorld : public testing_support::GameTest {
   // The next start of the game: the scene and the registry go, the preference store stays.
   void Restart() {
     world.reset();
-    services().Reset();
     world = std::make_unique<engine::Engine>();
     RegisterServices();
   }

@@ -58,7 +58,6 @@ class ParkingWorld : public testing_support::GameTest {
   void Restart(bool saveFirst = true) {
     if (saveFirst) saveLoad->Save();
     world.reset();
-    services().Reset();
     world = std::make_unique<engine::Engine>();
     Boot();
     saveLoad->Load();

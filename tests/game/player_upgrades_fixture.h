@@ -14,10 +14,10 @@
 #include "fixture.h"
 #include "game/machines/player_stat_ui_control.h"
 #include "game/machines/player_upgrade_panel.h"
-#include "game/machines/saveable_variable.h"
 #include "game/persistence/money_service.h"
 #include "game/persistence/save_load_service.h"
 #include "game/persistence/save_load_service_by_tovrin.h"
+#include "game/persistence/saveable_variable.h"
 #include "game/ui/popup.h"
 
 namespace player_upgrades_testing {
@@ -50,9 +50,7 @@ class PlayerUpgradesWorld : public testing_support::GameTest {
   void SetUp() override {
     GameTest::SetUp();
     engine::Input::Instance().SetScreenSize(1080, 1920);
-    services().RegisterSingle<ISaveLoadServiceByTovrin>(std::make_unique<SaveLoadServiceByTovrin>());
-    auto* saveLoad = services().RegisterSingle<SaveLoadService>(std::make_unique<SaveLoadService>());
-    money = services().RegisterSingle<MoneyService>(std::make_unique<MoneyService>(saveLoad));
+    RegisterServices();
     engine::IHaptics::SetInstance(nullptr);
     Haptics::SetEnabled(true);
     Haptics::Recorder().Reset();
@@ -64,6 +62,11 @@ class PlayerUpgradesWorld : public testing_support::GameTest {
     Haptics::Recorder().Reset();
   }
 
+  void RegisterServices() {
+    services().RegisterSingle<ISaveLoadServiceByTovrin>(std::make_unique<SaveLoadServiceByTovrin>());
+    auto* saveLoad = services().RegisterSingle<SaveLoadService>(std::make_unique<SaveLoadService>());
+    money = services().RegisterSingle<MoneyService>(std::make_unique<MoneyService>(saveLoad));
+  }
   // The SDK leaves before the event system, and both before their engine.
   void StartPlatform() {
     sdk = std::make_unique<engine::LocalPublisherSdk>();
@@ -75,11 +78,12 @@ class PlayerUpgradesWorld : public testing_support::GameTest {
     sdk.reset();
     events.reset();
   }
-  // A new process on the same preference store; the money service carries over like a loaded save.
+  // A new process on the same preference store: a new engine with new services, which read the store.
   void Restart() {
     StopPlatform();
     world.reset();
     world = std::make_unique<engine::Engine>();
+    RegisterServices();
     StartPlatform();
   }
 

@@ -1,9 +1,14 @@
 #pragma once
-// The process-wide service registry. One slot per key type, shared by every lookup in the process;
-// filled once at start-up in a fixed order and never emptied while the game runs.
-#include <functional>
+// The game's service registry. One slot per key type, shared by every lookup while the game runs; filled
+// once at start-up in a fixed order and never emptied while the game runs. The registry belongs to the
+// Engine (a module of it), so a new Engine starts with every slot empty and its services die with it.
+#include <cstddef>
 #include <memory>
 #include <vector>
+
+namespace engine {
+class Engine;
+}
 
 namespace Assets::Core::Infrastructure::Services {
 
@@ -12,13 +17,24 @@ class IService {
   virtual ~IService() = default;
 };
 
+namespace detail {
+size_t NextServiceSlot();
+}
+
 class AllServices {
  public:
+  // A key type's slot: the same index in every registry, found in one step.
   template <class TService>
   struct Implementation {
-    static inline TService* ServiceInstance = nullptr;
+    static inline const size_t Slot = detail::NextServiceSlot();
   };
 
+  explicit AllServices(engine::Engine&) {}
+  AllServices(const AllServices&) = delete;
+  AllServices& operator=(const AllServices&) = delete;
+  ~AllServices() { Reset(); }
+
+  // The current Engine's registry.
   static AllServices& Instance();
 
   // Takes ownership. A second registration under the same key replaces the first for every later
@@ -27,25 +43,25 @@ class AllServices {
   TImpl* RegisterSingle(std::unique_ptr<TImpl> service) {
     TImpl* raw = service.get();
     owned_.push_back(std::unique_ptr<IService>(std::move(service)));
-    if (!Implementation<TService>::ServiceInstance) clearers_.push_back([] { Implementation<TService>::ServiceInstance = nullptr; });
-    Implementation<TService>::ServiceInstance = raw;
+    const size_t slot = Implementation<TService>::Slot;
+    if (slot >= slots_.size()) slots_.resize(slot + 1, nullptr);
+    slots_[slot] = static_cast<TService*>(raw);
     return raw;
   }
 
   template <class TService>
   TService* Single() const {
-    return Implementation<TService>::ServiceInstance;
+    const size_t slot = Implementation<TService>::Slot;
+    return slot < slots_.size() ? static_cast<TService*>(slots_[slot]) : nullptr;
   }
 
-  // Empties every slot and destroys the services, newest first. The game never calls it; tests and the
-  // app's orderly shutdown do.
+  // Empties every slot and destroys the services, newest first. The game never calls it; the Engine's
+  // end does, and tests that start over within one Engine.
   void Reset();
-  ~AllServices() { Reset(); }
 
  private:
-  AllServices() = default;
   std::vector<std::unique_ptr<IService>> owned_;
-  std::vector<std::function<void()>> clearers_;
+  std::vector<void*> slots_;  // by key type, each holding a TService*
 };
 
 }  // namespace Assets::Core::Infrastructure::Services

@@ -4,7 +4,7 @@
 
 #include "game/items/items_collection.h"
 #include "game/machines/press/conveyor_stage.h"
-#include "game/machines/saveable_variable.h"
+#include "game/persistence/saveable_variable.h"
 
 namespace IdleByTovrin::GameLogic {
 

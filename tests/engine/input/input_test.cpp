@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/engine.h"
 #include "engine/core/screen.h"
 #include "engine/input/input.h"
 
@@ -13,8 +14,7 @@ using engine::Key;
 
 class InputTest : public ::testing::Test {
  protected:
-  void SetUp() override { in.Reset(); }
-  void TearDown() override { in.Reset(); }
+  engine::Engine world;
   Input& in = Input::Instance();
 };
 
@@ -33,6 +33,24 @@ TEST_F(InputTest, PointerEdgesLastOneFrame) {
   EXPECT_TRUE(in.GetPointerUp());
   in.BeginFrame();
   EXPECT_FALSE(in.GetPointerUp());
+}
+
+TEST(InputOfAnEngine, ANewEngineStartsWithNothingHeld) {
+  {
+    engine::Engine first;
+    Input& in = Input::Instance();
+    in.SetPointer(true, {10, 20});
+    in.SetKey(Key::W, true);
+    in.SetVirtualAxis("Horizontal", 1);
+    in.SetVirtualButton("Jump", true);
+  }
+  engine::Engine second;
+  const Input& in = Input::Instance();
+  EXPECT_FALSE(in.GetPointer());
+  EXPECT_FALSE(in.GetKey(Key::W));
+  EXPECT_EQ(in.GetVirtualAxis("Horizontal"), 0.f);
+  EXPECT_FALSE(in.GetVirtualButton("Jump"));
+  EXPECT_EQ(&in, &second.Module<Input>());
 }
 
 TEST_F(InputTest, KeyboardAxes) {

@@ -36,14 +36,8 @@ inline double SurfaceArea(const Mesh& m, std::initializer_list<int> subMeshes = 
 
 class PaintingFixture : public ::testing::Test {
  protected:
-  PaintingFixture() {
-    Input::Instance().Reset();
-    Input::Instance().SetScreenSize(1080, 1920);
-  }
-  ~PaintingFixture() override {
-    Input::Instance().Reset();
-    Screen::SetSize(540, 960);
-  }
+  PaintingFixture() { Input::Instance().SetScreenSize(1080, 1920); }
+  ~PaintingFixture() override { Screen::SetSize(540, 960); }
 
   // A paintable object drawing `mesh`, every sub-mesh painted unless told otherwise.
   PaintableMesh* AddPaintable(const std::string& name, MeshPtr mesh, const Vector3& position = {0, 0, 0},

@@ -7,6 +7,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/screen.h"
 #include "engine/input/input.h"
 #include "engine/platform/publisher_sdk.h"
 #include "engine/ui/ui.h"
@@ -22,13 +23,11 @@ constexpr float kDt = 1.f / 60.f;
 class AdPanelTest : public ::testing::Test {
  protected:
   AdPanelTest() {
-    Input::Instance().Reset();
     Input::Instance().SetScreenSize(1080, 1920);
     AddLogSink(&log);
   }
   ~AdPanelTest() override {
     RemoveLogSink(&log);
-    Input::Instance().Reset();
   }
 
   void Frame(bool down = false, Vector2 p = {0, 0}) {
@@ -285,8 +284,7 @@ TEST_F(AdPanelTest, APanelDestroyedBySomeoneElseEndsTheVideoUnwatched) {
 // --- Lifetimes ------------------------------------------------------------------------------------------
 
 TEST(RewardedVideoLifetime, AnEngineEndingMidVideoDropsTheCallbackAndANewEngineShowsAfresh) {
-  Input::Instance().Reset();
-  Input::Instance().SetScreenSize(1080, 1920);
+  Screen::SetSize(1080, 1920);
   LocalPublisherSdk sdk;
   std::vector<bool> results;
   {
@@ -308,12 +306,10 @@ TEST(RewardedVideoLifetime, AnEngineEndingMidVideoDropsTheCallbackAndANewEngineS
   EXPECT_EQ(sdk.adPanel()->engine(), &second);
   for (int i = 0; i < 180; ++i) second.Tick(kDt);
   EXPECT_EQ(results, std::vector<bool>{true});
-  Input::Instance().Reset();
 }
 
 TEST(RewardedVideoLifetime, AnSdkGoingAwayMidVideoTakesItsPanelAndCallsNothing) {
-  Input::Instance().Reset();
-  Input::Instance().SetScreenSize(1080, 1920);
+  Screen::SetSize(1080, 1920);
   Engine engine;
   EventSystem events(engine);
   std::vector<bool> results;
@@ -330,7 +326,6 @@ TEST(RewardedVideoLifetime, AnSdkGoingAwayMidVideoTakesItsPanelAndCallsNothing) 
   EXPECT_TRUE(results.empty());
   EXPECT_FALSE(close);
   EXPECT_EQ(events.FindActiveByName(LocalPublisherSdk::kPanelName), nullptr);
-  Input::Instance().Reset();
 }
 
 TEST(RewardedVideoLifetime, WithoutAnEngineNoVideoIsReady) {
@@ -457,8 +452,7 @@ TEST_F(InterstitialTest, ADelayedRequestMeetingAnAdOnScreenIsDeclined) {
 }
 
 TEST(InterstitialLifetime, AnEngineEndingDropsAWaitingRequest) {
-  Input::Instance().Reset();
-  Input::Instance().SetScreenSize(1080, 1920);
+  Screen::SetSize(1080, 1920);
   LocalPublisherSdk sdk;
   LocalAdSettings s;
   s.firstInterstitialAfter = 0;
@@ -476,7 +470,6 @@ TEST(InterstitialLifetime, AnEngineEndingDropsAWaitingRequest) {
   sdk.ShowInterstitial([&] { ++shown; }, 1);  // the old request no longer blocks a new one
   for (int i = 0; i < 60; ++i) second.Tick(kDt);
   EXPECT_TRUE(sdk.IsAdShowing());
-  Input::Instance().Reset();
 }
 
 }  // namespace

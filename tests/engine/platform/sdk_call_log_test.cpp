@@ -26,7 +26,6 @@ class SdkCallLogTest : public ::testing::Test {
  protected:
   SdkCallLogTest() : path(fs::temp_directory_path() / ("scrapyard-sdk-calls-" + std::to_string(::getpid()) + ".jsonl")) {
     fs::remove(path);
-    Input::Instance().Reset();
     Input::Instance().SetScreenSize(1080, 1920);
     LocalAdSettings s;
     s.firstInterstitialAfter = 0;
@@ -38,7 +37,6 @@ class SdkCallLogTest : public ::testing::Test {
   ~SdkCallLogTest() override {
     sdk.CloseCallLog();
     fs::remove(path);
-    Input::Instance().Reset();
   }
 
   void Frames(int n) {

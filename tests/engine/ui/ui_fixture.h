@@ -16,11 +16,9 @@ using namespace engine;
 class UiFixture : public ::testing::Test {
  protected:
   UiFixture() {
-    Input::Instance().Reset();
     Input::Instance().SetScreenSize(1080, 1920);
     canvas = CreateCanvas(engine, "Canvas");
   }
-  ~UiFixture() override { Input::Instance().Reset(); }
 
   // One frame with the pointer in this state.
   void Frame(bool down, Vector2 p) {
