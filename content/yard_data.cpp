@@ -157,6 +157,14 @@ YardPressSettings LoadPress(const engine::JsonNode& n) {
   s.partChance = n.FloatIn("partChance", 0.f, 1.f);
   s.moneyStacks = n.IntIn("moneyStacks", 1, 4);
   s.moneyStackSize = n.IntIn("moneyStackSize", 1, 60);
+  for (const engine::JsonNode& e : n.Array("crushByStage")) {
+    const std::vector<engine::JsonNode> xyz = e.AsArray();
+    if (xyz.size() != 3) e.Fail("", "expected [width, height, length]");
+    engine::Vector3 scale;
+    for (int i = 0; i < 3; ++i) scale[i] = xyz[static_cast<size_t>(i)].AsFloatIn(0.1f, 1.f);
+    s.crushByStage.push_back(scale);
+  }
+  RequireCount(n, "crushByStage", s.crushByStage, 3, "one per press of the line");
   return s;
 }
 

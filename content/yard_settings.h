@@ -69,6 +69,9 @@ struct YardPressSettings {
   float partChance = 0.4f;
   int moneyStacks = 2;
   int moneyStackSize = 20;
+  // The size a car is pressed to at each stage, as a share of its own (width, height, length): the line
+  // spaces its slots so that cars of those lengths, one behind the other, never touch.
+  std::vector<engine::Vector3> crushByStage;
 };
 
 struct YardLootSettings {
