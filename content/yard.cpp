@@ -11,6 +11,7 @@
 #include "content/press_crush.h"
 #include "content/yard_camera.h"
 #include "content/yard_feedback.h"
+#include "content/yard_life.h"
 #include "content/yard_looks.h"
 #include "content/yard_parts.h"
 #include "content/yard_settings.h"
@@ -585,6 +586,7 @@ struct Yard {
     auto* bob = model->AddComponent<looks::WalkBobClip>();
     bob->_animator = animator;
     bob->_body = &look->transform();
+    AddWorkerLife(e, playerObject, model, bob, &look->transform());
 
     player = playerObject->AddComponent<Player>();
     player->_mover = mover;
@@ -1269,6 +1271,7 @@ struct Yard {
     engine::Canvas* canvas = engine::CreateCanvas(e, "YardUi", 100);
     ui = &canvas->gameObject()->transform();
     Ground();
+    AddYardAmbience(e, Make(e, "Ambience"));
     Decoration();
     Filters();
     MakePlayer();

@@ -190,6 +190,22 @@ const T& Require() {
   return *t;
 }
 
+YardLifeSettings LoadLife(const engine::JsonNode& n) {
+  YardLifeSettings s;
+  s.moneyPopupGather = n.FloatIn("moneyPopupGather", 0.f, 5.f);
+  s.moneyPopupSeconds = n.FloatIn("moneyPopupSeconds", 0.1f, 10.f);
+  s.moneyPopupRise = n.FloatIn("moneyPopupRise", 0.f, 10.f);
+  s.moneyPopupHeight = n.FloatIn("moneyPopupHeight", 0.f, 10.f);
+  s.moneyPopupSize = n.FloatIn("moneyPopupSize", 0.05f, 5.f);
+  s.strideMetres = n.FloatIn("strideMetres", 0.f, 1.f);
+  s.armSwingMetres = n.FloatIn("armSwingMetres", 0.f, 1.f);
+  s.breathScale = n.FloatIn("breathScale", 0.f, 0.2f);
+  s.breathHz = n.FloatIn("breathHz", 0.01f, 5.f);
+  s.footstepVolume = n.FloatIn("footstepVolume", 0.f, 1.f);
+  s.ambienceVolume = n.FloatIn("ambienceVolume", 0.f, 1.f);
+  return s;
+}
+
 }  // namespace
 
 void RegisterYardDataLoaders() {
@@ -197,6 +213,7 @@ void RegisterYardDataLoaders() {
   engine::DataAssets::RegisterLoader<YardPlayerSettings>(LoadPlayer);
   engine::DataAssets::RegisterLoader<YardPressSettings>(LoadPress);
   engine::DataAssets::RegisterLoader<YardLootSettings>(LoadLoot);
+  engine::DataAssets::RegisterLoader<YardLifeSettings>(LoadLife);
 }
 
 void RequireYardData() {
@@ -204,11 +221,13 @@ void RequireYardData() {
   Require<YardPlayerSettings>();
   Require<YardPressSettings>();
   Require<YardLootSettings>();
+  Require<YardLifeSettings>();
 }
 
 const YardChainSettings& YardChain() { return Require<YardChainSettings>(); }
 const YardPlayerSettings& YardPlayer() { return Require<YardPlayerSettings>(); }
 const YardPressSettings& YardPress() { return Require<YardPressSettings>(); }
 const YardLootSettings& YardLoot() { return Require<YardLootSettings>(); }
+const YardLifeSettings& YardLife() { return Require<YardLifeSettings>(); }
 
 }  // namespace content

@@ -85,10 +85,27 @@ struct YardLootSettings {
   float pileRefill = 3.f;  // seconds per new part, counted while the pile is not full
 };
 
+// The yard's small signs of life: money popping up where it moves, the worker's walk, the sounds.
+struct YardLifeSettings {
+  static constexpr const char* Path = "Yard/Life";
+  float moneyPopupGather = 0.3f;   // seconds of money moves added up into one popup
+  float moneyPopupSeconds = 1.1f;  // how long a popup rises and fades
+  float moneyPopupRise = 1.6f;     // metres it rises meanwhile
+  float moneyPopupHeight = 2.6f;   // metres above the worker it starts
+  float moneyPopupSize = 0.55f;    // text height in metres
+  float strideMetres = 0.2f;       // how far a foot swings forward and back at full speed
+  float armSwingMetres = 0.14f;
+  float breathScale = 0.025f;      // the chest's rise while standing, as a share of its height
+  float breathHz = 0.35f;
+  float footstepVolume = 0.25f;
+  float ambienceVolume = 0.18f;
+};
+
 const YardChainSettings& YardChain();
 const YardPlayerSettings& YardPlayer();
 const YardPressSettings& YardPress();
 const YardLootSettings& YardLoot();
+const YardLifeSettings& YardLife();
 
 // Registers the loaders of the four files above; LoadDataAssets loads each once at start-up.
 void RegisterYardDataLoaders();
