@@ -35,7 +35,7 @@ class PaintStage : public CardsWorld {
     Haptics::Recorder().Reset();
     engine::IPublisherSdk::SetInstance(&sdk);
     // Model 0 with a body of one flat 2 x 2 m panel that takes paint.
-    world->RegisterPrefab(Path(0), [this](engine::Engine& e) {
+    world->RegisterPrefab(Path(0), [](engine::Engine& e) {
       engine::GameObject* go = e.CreateGameObject("PaintModel");
       go->AddComponent<RarityProperty>()->_rarity = 0;
       go->AddComponent<CarProperty>()->_modelName = "PaintModel";

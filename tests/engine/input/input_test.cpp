@@ -104,7 +104,7 @@ TEST_F(InputTest, PointerPositionsFarOffTheScreenOrNotANumberStayNearIt) {
   struct Case {
     engine::Vector2 sent, seen;
   } cases[] = {
-      {{1e39f, 10}, {2 * W, 10}}, {{-5, -1e30f}, {-5, -H}},  {{inf, -inf}, {2 * W, -H}},
+      {{3e38f, 10}, {2 * W, 10}}, {{-5, -1e30f}, {-5, -H}},  {{inf, -inf}, {2 * W, -H}},
       {{nan, 30}, {100, 30}},     {{40, nan}, {40, 200}},    {{W + 1, H + 1}, {W + 1, H + 1}},
   };
   for (const auto& c : cases) {
