@@ -1241,6 +1241,7 @@ struct Yard {
         case YardMachineKind::kParking: ParkingLot(m, parts); break;
       }
       machines.push_back(parts.machine);
+      AddPurchaseConfetti(e, parts.machine, m.site);
     }
     engine::GameObject* links = Make(e, "ChainLinks");
     for (size_t i = 1; i < machines.size(); ++i) {

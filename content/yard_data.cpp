@@ -203,6 +203,8 @@ YardLifeSettings LoadLife(const engine::JsonNode& n) {
   s.breathHz = n.FloatIn("breathHz", 0.01f, 5.f);
   s.footstepVolume = n.FloatIn("footstepVolume", 0.f, 1.f);
   s.ambienceVolume = n.FloatIn("ambienceVolume", 0.f, 1.f);
+  s.confettiCount = n.IntIn("confettiCount", 0, 200);
+  s.confettiAfterLoad = n.FloatIn("confettiAfterLoad", 0.f, 10.f);
   return s;
 }
 

@@ -10,7 +10,10 @@
 #include "engine/core/animator.h"
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/sprites.h"
 #include "engine/ui/world_label.h"
+#include "game/machines/machine.h"
 #include "game/infrastructure/services/all_services.h"
 #include "game/persistence/money_service.h"
 
@@ -118,6 +121,42 @@ void WalkCycle::Update() {
     const float rise = phase > 0 ? 0.f : s.breathScale * std::sin(_breath * s.breathHz * 2.f * kPi);
     torso->SetLocalScale({_torsoScale.x * (1 + rise * 0.5f), _torsoScale.y * (1 + rise), _torsoScale.z * (1 + rise * 0.5f)});
   }
+}
+
+void PurchaseConfetti::Start() {
+  auto* machine = _machine.get();
+  if (!machine) return;
+  _since = gameObject()->engine()->time().unscaledTime;
+  _created = machine->CreateMachineEvent.Connect([this](IdleByTovrin::GameLogic::Machine*) {
+    // The stored machines are created again while the yard loads: that is no purchase.
+    if (gameObject()->engine()->time().unscaledTime - _since < YardLife().confettiAfterLoad) return;
+    if (auto* fx = _confetti.get()) {
+      fx->Emit(YardLife().confettiCount);
+      ++_bursts;
+    }
+  });
+}
+
+void AddPurchaseConfetti(engine::Engine& e, IdleByTovrin::GameLogic::Machine* machine, const engine::Vector3& at) {
+  engine::GameObject* go = e.CreateGameObject("PurchaseConfetti", &machine->transform());
+  go->transform().SetPosition(at + engine::Vector3{0, 1.5f, 0});
+  auto* fx = go->AddComponent<engine::ParticleSystem>();
+  fx->loop = false;
+  fx->playOnEnable = false;
+  fx->rateOverTime = 0;
+  fx->maxParticles = std::max(1, YardLife().confettiCount);
+  fx->startSpeed = {4.f, 7.f};
+  fx->startLifetime = {1.f, 1.6f};
+  fx->startSize = {0.25f, 0.4f};
+  fx->startColor = kGain;
+  fx->startColor2 = {0.3f, 0.8f, 1.f, 1};
+  fx->coneAngle = 35;
+  fx->gravityModifier = 0.6f;
+  fx->drag = 0.8f;
+  fx->sprite = engine::Sprites::Star;
+  auto* confetti = go->AddComponent<PurchaseConfetti>();
+  confetti->_machine = machine;
+  confetti->_confetti = fx;
 }
 
 namespace {

@@ -5,10 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/event.h"
 #include "engine/core/object.h"
 #include "engine/reactive/disposable.h"
 
+namespace IdleByTovrin::GameLogic {
+class Machine;
+}
 namespace engine {
+class ParticleSystem;
 class Animator;
 class AudioSource;
 class WorldLabel;
@@ -71,6 +76,22 @@ class WalkCycle : public engine::Component {
   float _lastPhase = 0;
   int _steps = 0;
 };
+
+// A burst of confetti over a machine when it is bought; a machine loaded as built bursts nothing.
+class PurchaseConfetti : public engine::Component {
+ public:
+  engine::Ref<IdleByTovrin::GameLogic::Machine> _machine;
+  engine::Ref<engine::ParticleSystem> _confetti;
+  void Start() override;
+  void OnDestroy() override { _created.Reset(); }
+  int Bursts() const { return _bursts; }
+
+ private:
+  engine::ScopedConnection _created;
+  double _since = 0;
+  int _bursts = 0;
+};
+void AddPurchaseConfetti(engine::Engine& e, IdleByTovrin::GameLogic::Machine* machine, const engine::Vector3& at);
 
 // The walk cycle, its footsteps and the money popups on the worker; `model` holds the animator, `body`
 // the parts.

@@ -99,6 +99,8 @@ struct YardLifeSettings {
   float breathHz = 0.35f;
   float footstepVolume = 0.25f;
   float ambienceVolume = 0.18f;
+  int confettiCount = 40;          // stars a purchase throws up
+  float confettiAfterLoad = 1.f;   // seconds after the yard starts before a machine made is a purchase
 };
 
 const YardChainSettings& YardChain();

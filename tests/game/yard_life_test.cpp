@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "content/yard_settings.h"
 #include "engine/audio/audio_source.h"
 #include "engine/input/input.h"
+#include "engine/navigation/navigation.h"
+#include "engine/render/particle_system.h"
 #include "engine/render/render.h"
 #include "engine/ui/world_label.h"
 #include "game/infrastructure/services/all_services.h"
@@ -55,6 +58,16 @@ class YardLife : public ::testing::Test {
     fs::remove_all(cfg.saveDir, ec);
   }
   engine::GameObject* Find(const std::string& name) { return host.engine().Find(name); }
+  // Another session on the same save; `before` writes to the store before the yard loads.
+  void Restart(const std::function<void()>& before) {
+    host.Shutdown();
+    std::string error;
+    ASSERT_TRUE(host.Start(cfg, &error)) << error;
+    before();
+    for (int i = 0; i < 600 && !Find(names::kPlayer); ++i) host.StepFrame();
+    ASSERT_NE(Find(names::kPlayer), nullptr);
+    host.StepFrames(120);
+  }
   MoneyService& Money() { return *AllServices::Instance().Single<MoneyService>(); }
   // The texts of the money popups up now.
   std::vector<std::string> Popups() {
@@ -163,6 +176,31 @@ TEST_F(YardLife, TheYardHumsQuietlyInALoop) {
   EXPECT_LE(source->volume(), 0.5f) << "a background, under the game's own sounds";
   host.StepFrames(60 * 10);
   EXPECT_TRUE(source->isPlaying()) << "longer than the loop";
+}
+
+// Confetti over the press when it is bought, and none over a machine the save already had.
+TEST_F(YardLife, ABoughtMachineThrowsUpConfettiAndALoadedOneDoesNot) {
+  const content::YardChainEntry press = content::YardChain().machines.front();  // a copy: a restart reloads the files
+  auto confettiOf = [&](const std::string& machine) -> content::PurchaseConfetti* {
+    engine::GameObject* root = Find(machine);
+    return root ? root->GetComponentInChildren<content::PurchaseConfetti>() : nullptr;
+  };
+  // The press open for payment, as after the start money, with the money for it.
+  Restart([&] {
+    host.prefs().SetInt("Machine_" + press.name + "IsOpen", 1);
+    host.prefs().SetInt("CountMoney", press.cost * 2);
+  });
+  ASSERT_NE(confettiOf(press.name), nullptr);
+  auto* agent = Find(names::kPlayer)->GetComponent<engine::NavMeshAgent>();
+  ASSERT_TRUE(agent->Warp(press.zone));
+  for (int f = 0; f < 60 * 10 && confettiOf(press.name)->Bursts() == 0; ++f) host.StepFrame();
+  EXPECT_EQ(confettiOf(press.name)->Bursts(), 1);
+  EXPECT_GT(confettiOf(press.name)->_confetti->particleCount(), 0u);
+
+  // The same save again: the press is built as it loads.
+  Restart([] {});
+  ASSERT_NE(confettiOf(press.name), nullptr);
+  EXPECT_EQ(confettiOf(press.name)->Bursts(), 0);
 }
 
 TEST_F(YardLife, ScrapCarsComeInMoreThanOneShapeAndColour) {
