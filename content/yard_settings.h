@@ -88,7 +88,7 @@ struct YardLootSettings {
 // The yard's small signs of life: money popping up where it moves, the worker's walk, the sounds.
 struct YardLifeSettings {
   static constexpr const char* Path = "Yard/Life";
-  float moneyPopupGather = 0.3f;   // seconds of money moves added up into one popup
+  float moneyPopupGather = 0.7f;   // seconds of money moves added up into one popup
   float moneyPopupSeconds = 1.1f;  // how long a popup rises and fades
   float moneyPopupRise = 1.6f;     // metres it rises meanwhile
   float moneyPopupHeight = 2.6f;   // metres above the worker it starts
