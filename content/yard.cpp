@@ -11,6 +11,7 @@
 #include "content/press_crush.h"
 #include "content/yard_camera.h"
 #include "content/yard_feedback.h"
+#include "content/yard_ground.h"
 #include "content/yard_life.h"
 #include "content/yard_looks.h"
 #include "content/yard_parts.h"
@@ -1273,6 +1274,7 @@ struct Yard {
     ui = &canvas->gameObject()->transform();
     Ground();
     AddYardAmbience(e, Make(e, "Ambience"));
+    AddYardGround(e);
     Decoration();
     Filters();
     MakePlayer();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -12,6 +13,7 @@
 #include "content/game_host.h"
 #include "content/sounds.h"
 #include "content/yard.h"
+#include "content/yard_ground.h"
 #include "content/yard_life.h"
 #include "content/yard_settings.h"
 #include "engine/audio/audio_source.h"
@@ -201,6 +203,33 @@ TEST_F(YardLife, ABoughtMachineThrowsUpConfettiAndALoadedOneDoesNot) {
   Restart([] {});
   ASSERT_NE(confettiOf(press.name), nullptr);
   EXPECT_EQ(confettiOf(press.name)->Bursts(), 0);
+}
+
+TEST(YardPropPlaces, KeepTheirDistanceFromEverythingThePlayerUses) {
+  const std::vector<engine::Vector3> none = content::PropPlaces({}, 3.f);
+  ASSERT_GE(none.size(), 10u) << "along both long fences";
+  // A point beside the first candidate pushes it out, and only the candidates near it.
+  const engine::Vector3 near = none.front() + engine::Vector3{1, 0, 1};
+  const std::vector<engine::Vector3> some = content::PropPlaces({near}, 3.f);
+  EXPECT_EQ(some.size(), none.size() - 1);
+  for (const engine::Vector3& p : some) EXPECT_GE(std::hypot(p.x - near.x, p.z - near.z), 3.f);
+}
+
+TEST_F(YardLife, TheGroundHasAPressBayWalkwayLinesAndPropsClearOfEveryZone) {
+  EXPECT_NE(FindUnder(Find("GroundAreas")->transform(), "PressBay"), nullptr);
+  EXPECT_NE(FindUnder(Find("GroundAreas")->transform(), "WalkwayDash"), nullptr);
+  std::vector<engine::Vector3> props;
+  engine::Transform& areas = Find("GroundAreas")->transform();
+  for (size_t i = 0; i < areas.childCount(); ++i)
+    if (areas.GetChild(i)->gameObject()->name() == "Prop") props.push_back(areas.GetChild(i)->position());
+  EXPECT_GE(props.size(), 4u);
+  for (const content::YardChainEntry& m : content::YardChain().machines) {
+    std::vector<engine::Vector3> places = m.spots;
+    places.push_back(m.zone);
+    places.push_back(m.site);
+    for (const engine::Vector3& p : places)
+      for (const engine::Vector3& prop : props) EXPECT_GE(std::hypot(p.x - prop.x, p.z - prop.z), 3.f) << m.name;
+  }
 }
 
 TEST_F(YardLife, ScrapCarsComeInMoreThanOneShapeAndColour) {
