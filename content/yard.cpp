@@ -1274,7 +1274,6 @@ struct Yard {
     ui = &canvas->gameObject()->transform();
     Ground();
     AddYardAmbience(e, Make(e, "Ambience"));
-    AddYardGround(e);
     Decoration();
     Filters();
     MakePlayer();
@@ -1284,6 +1283,7 @@ struct Yard {
     for (size_t i = 0; i < s.freeSpots.size(); ++i) ScrapSpot(&loot->transform(), "LootSpot" + std::to_string(i), s.freeSpots[i]);
     Chain();
     ReservedLot();
+    AddYardGround(e);
     Make(e, "NavMeshKeeper")->AddComponent<NavMeshKeeper>()->_settings = YardNavSettings();
     e.CreateGameObject("DebugTools")->AddComponent<Internal::Utils::DebugTools>();
   }

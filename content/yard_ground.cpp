@@ -6,6 +6,7 @@
 #include "content/yard_looks.h"
 #include "content/yard_settings.h"
 #include "engine/navigation/nav_sources.h"
+#include "engine/physics/collider.h"
 #include "engine/render/render.h"
 
 namespace content {
@@ -52,6 +53,11 @@ void AddYardGround(engine::Engine& e) {
   const YardChainSettings& chain = YardChain();
   std::vector<Vector3> keepClear = {YardPlayer().start, chain.startMoney};
   for (const Vector3& p : YardLoot().freeSpots) keepClear.push_back(p);
+  // Every zone of the yard too (upgrade zones, the press input, drop-offs), built or still hidden.
+  std::vector<engine::Collider*> colliders;
+  e.FindObjectsOfType(colliders, true);
+  for (const engine::Collider* c : colliders)
+    if (c->isTrigger()) keepClear.push_back(c->transform().position());
   for (const YardChainEntry& m : chain.machines) {
     keepClear.push_back(m.zone);
     keepClear.push_back(m.site);

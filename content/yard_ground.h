@@ -1,7 +1,7 @@
 #pragma once
 // The yard's floor broken into areas: an asphalt bay with painted edges under the press line, dashed
 // walkway lines up the middle, and props (tyre stacks, oil drums) along the long fences, kept clear
-// of every zone, site and loot spot.
+// of every zone, site and loot spot. Built after the machines, so it sees their zones.
 #include <vector>
 
 #include "engine/core/engine.h"

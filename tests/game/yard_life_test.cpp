@@ -19,6 +19,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/input/input.h"
 #include "engine/navigation/navigation.h"
+#include "engine/physics/collider.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/render.h"
 #include "engine/ui/world_label.h"
@@ -230,6 +231,20 @@ TEST_F(YardLife, TheGroundHasAPressBayWalkwayLinesAndPropsClearOfEveryZone) {
     for (const engine::Vector3& p : places)
       for (const engine::Vector3& prop : props) EXPECT_GE(std::hypot(p.x - prop.x, p.z - prop.z), 3.f) << m.name;
   }
+  // And every zone the machines make, such as the press's upgrade zone, built or still hidden (not
+  // the worker's own reach, which walks about).
+  std::vector<engine::Collider*> colliders;
+  host.engine().FindObjectsOfType(colliders, true);
+  engine::Transform& worker = Find(names::kPlayer)->transform();
+  int zones = 0;
+  for (const engine::Collider* c : colliders) {
+    if (!c->isTrigger() || c->transform().IsChildOf(&worker) || &c->transform() == &worker) continue;
+    ++zones;
+    const engine::Vector3 p = c->transform().position();
+    for (const engine::Vector3& prop : props)
+      EXPECT_GE(std::hypot(p.x - prop.x, p.z - prop.z), 3.f) << c->gameObject()->name();
+  }
+  EXPECT_GT(zones, 10);
 }
 
 TEST_F(YardLife, ScrapCarsComeInMoreThanOneShapeAndColour) {
