@@ -576,7 +576,8 @@ bool Brain::PlayerTakes(const Item& item) const {
     TakeItemArea* a = ref.get();
     if (!a || !a->gameObject()->activeInHierarchy()) continue;
     ItemTaker* t = a->_itemTaker.get();
-    if (t && t->CanTakeItem(&item)) return true;
+    // The area checks the filter before the taker's room: a pocket with room takes no car.
+    if (t && (!t->Filter() || t->Filter()->IsPass(item)) && t->CanTakeItem(&item)) return true;
   }
   return false;
 }

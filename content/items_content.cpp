@@ -45,6 +45,12 @@ const ItemTemplate kTemplates[] = {
     {Assets::Core::AssetManagament::AssetPath::MoneyItemPath, "Money", Kind::kMoney, 0.2f, {0.6f, 0.2f, 0.4f}},
 };
 
+}  // namespace
+
+engine::Vector3 ScrapCarBox() { return kTemplates[0].box; }
+
+namespace {
+
 bool IsItemTemplate(const std::string& path) {
   if (IsCarTemplate(path)) return true;
   for (const ItemTemplate& t : kTemplates)

@@ -8,5 +8,7 @@ namespace content {
 void RegisterItemDataLoaders();
 // Every item template, by resource path.
 void RegisterItemPrefabs(engine::Engine& e);
+// The box a scrap car lies on the ground with (width, height, length), for laying out what holds them.
+engine::Vector3 ScrapCarBox();
 
 }  // namespace content

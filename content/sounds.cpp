@@ -214,6 +214,26 @@ Samples SprayPaint() {
   return s;
 }
 
+// A boot on gravel: a soft low knock under a short scrape of grit.
+Samples Footstep() {
+  Samples s = Make(0.12);
+  AddTone(s, 0, 0.8, [](double t) { return 90 + 40 * std::exp(-t / 0.02); }, Sine, [](double t) { return Pluck(t, 0.002, 0.025); });
+  const Samples grit = LowNoise(s.size(), 2500, 4004, false);
+  for (size_t i = 0; i < s.size(); ++i) s[i] += static_cast<float>(0.6 * grit[i] * Pluck(TimeOf(i), 0.003, 0.03));
+  Normalize(s, 0.4f);
+  FadeTail(s);
+  return s;
+}
+
+// A second of the yard's air that runs on into its own start: low wind and a far machine's hum at a
+// whole number of hertz (kept to a second like every clip; a wind has no beat to give the loop away).
+Samples YardAmbience() {
+  Samples s = LowNoise(static_cast<size_t>(kRate), 220, 5005, true);
+  for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<float>(s[i] + 0.012 * std::sin(kTau * 55 * TimeOf(i)));
+  Normalize(s, 0.35f);
+  return s;
+}
+
 struct Entry {
   std::string_view name;
   bool loop;
@@ -234,9 +254,11 @@ std::vector<Entry>& Library() {
     add(Sounds::kUiClick, false, UiClick());
     add(Sounds::kCarOnBack, false, CarOnBack());
     add(Sounds::kScrapOnBack, false, ScrapOnBack());
+    add(Sounds::kFootstep, false, Footstep());
     add(Sounds::kEngineIdle, true, EngineLoop(25, 12, 1.2, 5, 0.6, 400, 1001));
     add(Sounds::kEngineMove, true, EngineLoop(40, 16, 1.0, 8, 0.9, 900, 2002));
     add(Sounds::kSprayPaint, true, SprayPaint());
+    add(Sounds::kYardAmbience, true, YardAmbience());
     return l;
   }();
   return library;

@@ -18,10 +18,12 @@ class Sounds {
   static constexpr const char* kUiClick = "UiClick";          // a button
   static constexpr const char* kCarOnBack = "CarOnBack";      // a whole car lands on the stack: a toot
   static constexpr const char* kScrapOnBack = "ScrapOnBack";  // a scrap car lands there: a clank
+  static constexpr const char* kFootstep = "Footstep";        // the worker's boot on gravel
   // Seamless loops.
   static constexpr const char* kEngineIdle = "EngineIdle";
   static constexpr const char* kEngineMove = "EngineMove";
   static constexpr const char* kSprayPaint = "SprayPaint";  // the paint gun's hiss in the garage
+  static constexpr const char* kYardAmbience = "YardAmbience";  // wind and a far hum
 
   // Synthesises every clip once (about a tenth of a second of work); later calls do nothing. Start-up
   // calls it so no sound is made in the middle of play.

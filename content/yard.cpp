@@ -294,6 +294,7 @@ void Yard::Chain() {
       case YardMachineKind::kParking: ParkingLot(m, parts); break;
     }
     machines.push_back(parts.machine);
+    AddPurchaseConfetti(e, parts.machine, m.site);
   }
   engine::GameObject* links = Make(e, "ChainLinks");
   for (size_t i = 1; i < machines.size(); ++i) {
@@ -324,6 +325,7 @@ void Yard::Build() {
   engine::Canvas* canvas = engine::CreateCanvas(e, "YardUi", 100);
   ui = &canvas->gameObject()->transform();
   Ground();
+  AddYardAmbience(e, Make(e, "Ambience"));
   Decoration();
   Filters();
   MakePlayer();
@@ -333,6 +335,7 @@ void Yard::Build() {
   for (size_t i = 0; i < s.freeSpots.size(); ++i) ScrapSpot(&loot->transform(), "LootSpot" + std::to_string(i), s.freeSpots[i]);
   Chain();
   ReservedLot();
+  AddYardGround(e);
   Make(e, "NavMeshKeeper")->AddComponent<NavMeshKeeper>()->_settings = YardNavSettings();
   e.CreateGameObject("DebugTools")->AddComponent<Internal::Utils::DebugTools>();
 }

@@ -8,11 +8,15 @@
 #include <vector>
 
 #include "content/ads_content.h"
+#include "content/items_content.h"
 #include "content/parking_content.h"
+#include "content/press_crush.h"
 #include "content/worker_model.h"
 #include "content/yard.h"
 #include "content/yard_camera.h"
 #include "content/yard_feedback.h"
+#include "content/yard_ground.h"
+#include "content/yard_life.h"
 #include "content/yard_looks.h"
 #include "content/yard_parts.h"
 #include "content/yard_settings.h"

@@ -91,6 +91,22 @@ constexpr engine::DataField<YardLootSettings> kLootFields[] = {
     {"maxLooseParts", &YardLootSettings::maxLooseParts, 1, 500, "parts"},
 };
 
+constexpr engine::DataField<YardLifeSettings> kLifeFields[] = {
+    {"moneyPopupGather", &YardLifeSettings::moneyPopupGather, 0.f, 5.f, "s"},
+    {"moneyPopupSeconds", &YardLifeSettings::moneyPopupSeconds, 0.1f, 10.f, "s"},
+    {"moneyPopupRise", &YardLifeSettings::moneyPopupRise, 0.f, 10.f, "m"},
+    {"moneyPopupHeight", &YardLifeSettings::moneyPopupHeight, 0.f, 10.f, "m"},
+    {"moneyPopupSize", &YardLifeSettings::moneyPopupSize, 0.05f, 5.f, "m"},
+    {"strideMetres", &YardLifeSettings::strideMetres, 0.f, 1.f, "m"},
+    {"armSwingMetres", &YardLifeSettings::armSwingMetres, 0.f, 1.f, "m"},
+    {"breathScale", &YardLifeSettings::breathScale, 0.f, 0.2f, "share of height"},
+    {"breathHz", &YardLifeSettings::breathHz, 0.01f, 5.f, "Hz"},
+    {"footstepVolume", &YardLifeSettings::footstepVolume, 0.f, 1.f, "volume"},
+    {"ambienceVolume", &YardLifeSettings::ambienceVolume, 0.f, 1.f, "volume"},
+    {"confettiCount", &YardLifeSettings::confettiCount, 0, 200, "stars"},
+    {"confettiAfterLoad", &YardLifeSettings::confettiAfterLoad, 0.f, 10.f, "s"},
+};
+
 struct KindName {
   const char* name;
   YardMachineKind kind;
@@ -181,6 +197,14 @@ YardPressSettings LoadPress(const engine::JsonNode& n) {
   RequireCount(n, "powerCosts", s.powerCosts, s.inputCapacityByPower.size() - 1, "one per power level above the first");
   RequireCount(n, "speedCosts", s.speedCosts, s.workTimeBySpeed.size() - 1, "one per speed level above the first");
   RequireCount(n, "moneyPerCarByPower", s.moneyPerCarByPower, s.inputCapacityByPower.size(), "one per power level");
+  for (const engine::JsonNode& e : n.Array("crushByStage")) {
+    const std::vector<engine::JsonNode> xyz = e.AsArray();
+    if (xyz.size() != 3) e.Fail("", "expected [width, height, length]");
+    engine::Vector3 scale;
+    for (int i = 0; i < 3; ++i) scale[i] = xyz[static_cast<size_t>(i)].AsFloatIn(0.1f, 1.f);
+    s.crushByStage.push_back(scale);
+  }
+  RequireCount(n, "crushByStage", s.crushByStage, 3, "one per press of the line");
   return s;
 }
 
@@ -201,6 +225,12 @@ const T& Require() {
   return *t;
 }
 
+YardLifeSettings LoadLife(const engine::JsonNode& n) {
+  YardLifeSettings s;
+  engine::ReadFields(n, s, kLifeFields);
+  return s;
+}
+
 }  // namespace
 
 void RegisterYardDataLoaders() {
@@ -208,6 +238,7 @@ void RegisterYardDataLoaders() {
   engine::DataAssets::RegisterLoader<YardPlayerSettings>(LoadPlayer);
   engine::DataAssets::RegisterLoader<YardPressSettings>(LoadPress);
   engine::DataAssets::RegisterLoader<YardLootSettings>(LoadLoot);
+  engine::DataAssets::RegisterLoader<YardLifeSettings>(LoadLife);
 }
 
 void RequireYardData() {
@@ -215,11 +246,13 @@ void RequireYardData() {
   Require<YardPlayerSettings>();
   Require<YardPressSettings>();
   Require<YardLootSettings>();
+  Require<YardLifeSettings>();
 }
 
 const YardChainSettings& YardChain() { return Require<YardChainSettings>(); }
 const YardPlayerSettings& YardPlayer() { return Require<YardPlayerSettings>(); }
 const YardPressSettings& YardPress() { return Require<YardPressSettings>(); }
 const YardLootSettings& YardLoot() { return Require<YardLootSettings>(); }
+const YardLifeSettings& YardLife() { return Require<YardLifeSettings>(); }
 
 }  // namespace content

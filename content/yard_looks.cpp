@@ -12,6 +12,9 @@ constexpr float kTau = 6.2831853f;
 
 // Item looks are made thousands of times over a session: one mesh and material per kind, shared.
 struct ItemParts {
+  // Scrap cars come in a few body shapes and rust colours, so a lot of them does not read as copies.
+  std::vector<engine::MeshPtr> scrapBodies;
+  std::vector<engine::MaterialPtr> rusts;
   engine::MeshPtr scrapBody, carBody, wheel, money, moneyBand, detail, detailBolt, spoiler, spoilerPost;
   engine::MaterialPtr rust, rustGlass, carPaint, glass, white, moneyPaint, band, detailPaint, spoilerPaint;
 };
@@ -27,6 +30,16 @@ const ItemParts& Parts() {
     scrap.cabinHeight = 0.28f;
     scrap.cabinLength = 1.5f;
     q.scrapBody = engine::MeshBuilder::CarBody(scrap);
+    q.scrapBodies.push_back(q.scrapBody);
+    engine::MeshBuilder::CarBodyShape wagon = scrap;  // a long boxy roof
+    wagon.cabinHeight = 0.4f;
+    wagon.cabinLength = 2.1f;
+    q.scrapBodies.push_back(engine::MeshBuilder::CarBody(wagon));
+    engine::MeshBuilder::CarBodyShape coupe = scrap;  // low, with a short cabin
+    coupe.chassisHeight = 0.34f;
+    coupe.cabinHeight = 0.24f;
+    coupe.cabinLength = 1.1f;
+    q.scrapBodies.push_back(engine::MeshBuilder::CarBody(coupe));
     engine::MeshBuilder::CarBodyShape car;
     car.length = 3.5f;
     car.width = 1.7f;
@@ -42,6 +55,7 @@ const ItemParts& Parts() {
     q.spoiler = engine::MeshBuilder::Box({1.15f, 0.07f, 0.36f});
     q.spoilerPost = engine::MeshBuilder::Box({0.08f, 0.18f, 0.12f});
     q.rust = Lit(palette::kRust);
+    for (const engine::Vector4& c : palette::kScrapColours) q.rusts.push_back(Lit(c));
     q.rustGlass = Lit({0.25f, 0.27f, 0.28f, 1});
     q.carPaint = Lit({0.2f, 0.55f, 0.95f, 1});
     q.glass = Lit({0.55f, 0.75f, 0.85f, 1});
@@ -92,7 +106,10 @@ void BuildItemModel(engine::Engine& e, engine::GameObject* model, std::string_vi
   const ItemParts& p = Parts();
   engine::Transform* t = &model->transform();
   if (itemName == "ScrapCar") {
-    auto* body = AddMesh(e, t, "Body", p.scrapBody, p.rust);
+    // Each new wreck takes the next shape and colour, counted per game, so a seeded game looks the same.
+    const int n = e.Module<ScrapLooks>().next++ & 0xffff;
+    auto* body = AddMesh(e, t, "Body", p.scrapBodies[static_cast<size_t>(n) % p.scrapBodies.size()],
+                         p.rusts[static_cast<size_t>(n / 3 + n) % p.rusts.size()]);
     body->materials.push_back(p.rustGlass);
     body->gameObject()->transform().SetLocalEulerAngles({0, 0, 4});  // dented, a little askew
     AddWheels(e, t, 0.7f, 1.0f, 0.2f);

@@ -17,6 +17,9 @@ inline constexpr engine::Vector4 kGround{0.66f, 0.62f, 0.55f, 1};
 inline constexpr engine::Vector4 kFence{0.42f, 0.47f, 0.52f, 1};
 inline constexpr engine::Vector4 kPost{0.3f, 0.33f, 0.37f, 1};
 inline constexpr engine::Vector4 kRust{0.62f, 0.33f, 0.18f, 1};
+// Faded paints under the rust, for the scrap cars' variety.
+inline constexpr engine::Vector4 kScrapColours[] = {
+    kRust, {0.45f, 0.5f, 0.42f, 1}, {0.58f, 0.22f, 0.2f, 1}, {0.36f, 0.42f, 0.55f, 1}, {0.7f, 0.6f, 0.38f, 1}};
 inline constexpr engine::Vector4 kLotGround{0.52f, 0.45f, 0.36f, 1};
 inline constexpr engine::Vector4 kPress{0.96f, 0.62f, 0.12f, 1};
 inline constexpr engine::Vector4 kPressDark{0.28f, 0.28f, 0.3f, 1};
@@ -49,6 +52,11 @@ engine::MeshRenderer* AddBox(engine::Engine& e, engine::Transform* parent, const
 // The look of an item template by its object name ("ScrapCar", "Money", ...) under its Model child;
 // an unknown name adds nothing.
 void BuildItemModel(engine::Engine& e, engine::GameObject* model, std::string_view itemName);
+// How many scrap-car looks a game has built, for choosing the next one's shape and colour.
+struct ScrapLooks {
+  explicit ScrapLooks(engine::Engine&) {}
+  int next = 0;
+};
 
 // A scrap car without its item behaviour, for yard decoration.
 void BuildScrapCarShape(engine::Engine& e, engine::Transform* parent, const engine::Vector3& at, float yaw);
@@ -66,6 +74,7 @@ class WalkBobClip : public engine::Component {
   engine::Ref<engine::Animator> _animator;
   engine::TransformRef _body;
   void Update() override;
+  float Phase() const { return _phase; }  // radians; a step every half turn, 0 while standing
 
  private:
   float _phase = 0;

@@ -75,6 +75,7 @@ void Yard::MakePlayer() {
   auto* bob = model->AddComponent<looks::WalkBobClip>();
   bob->_animator = animator;
   bob->_body = &look->transform();
+  AddWorkerLife(e, playerObject, model, bob, &look->transform());
 
   player = playerObject->AddComponent<Player>();
   player->_mover = mover;

@@ -46,25 +46,40 @@ void Yard::Press(const YardChainEntry& m, MachineParts& parts) {
   monitor->itemsCollection = input;
   monitor->_monitorTextField = inputCount;
 
-  // Belt and three presses along +z.
+  // Belt and three presses along +z. A car is pressed smaller at each stage; each slot and output
+  // sits just far enough from the one before that the cars in them, at their sizes, never touch.
   constexpr int kStages = 3;
-  const float firstZ = -2.f, step = 3.f;
+  constexpr float kGap = 0.1f;
+  const float firstZ = -2.f, carLength = ScrapCarBox().z;
+  std::vector<float> stageZ, outOffset;
+  float z = firstZ, length = carLength;
+  for (int i = 0; i < kStages; ++i) {
+    const float pressed = carLength * s.crushByStage[static_cast<size_t>(i)].z;
+    stageZ.push_back(z);
+    outOffset.push_back((length + pressed) * 0.5f + kGap);
+    z += outOffset.back() + pressed + kGap;
+    length = pressed;
+  }
+  const float entryZ = firstZ - carLength - kGap;
+  const float lineStart = entryZ - 0.6f, lineEnd = stageZ.back() + outOffset.back() + 1.f;
+  const float lineLength = lineEnd - lineStart, lineMid = (lineStart + lineEnd) * 0.5f;
   engine::GameObject* belt = Make(e, "Belt", &line->transform(), site);
-  looks::AddBox(e, &belt->transform(), "BeltBed", {1.8f, 0.35f, 11.f}, palette::kBelt, {0, 0.18f, 3.f});
+  looks::AddBox(e, &belt->transform(), "BeltBed", {1.8f, 0.35f, lineLength}, palette::kBelt, {0, 0.18f, lineMid});
   auto* beltAnim = belt->AddComponent<engine::Animator>();
   auto* beltClip = belt->AddComponent<looks::BeltClip>();
   beltClip->_animator = beltAnim;
-  for (int i = 0; i < 8; ++i)
+  const int rollers = static_cast<int>(lineLength / 1.4f);
+  for (int i = 0; i < rollers; ++i)
     beltClip->_rollers.push_back(&looks::AddMesh(e, &belt->transform(), "Roller",
                                                  engine::MeshBuilder::Cylinder(0.16f, 1.9f, 6), looks::Lit({0.5f, 0.5f, 0.55f, 1}),
-                                                 {0, 0.38f, -2.f + 1.4f * static_cast<float>(i)}, {0, 0, 90})
+                                                 {0, 0.38f, lineStart + 0.5f + 1.4f * static_cast<float>(i)}, {0, 0, 90})
                                       ->gameObject()
                                       ->transform());
   std::vector<ConveyorStage*> stages;
   std::vector<engine::Ref<engine::Animator>> pressAnimators;
   for (int i = 0; i < kStages; ++i) {
     const std::string n = std::to_string(i);
-    engine::GameObject* go = Make(e, "PressStage" + n, &line->transform(), site + Vector3{0, 0, firstZ + step * static_cast<float>(i)});
+    engine::GameObject* go = Make(e, "PressStage" + n, &line->transform(), site + Vector3{0, 0, stageZ[static_cast<size_t>(i)]});
     for (float x : {-1.05f, 1.05f}) looks::AddBox(e, &go->transform(), "Pillar", {0.3f, 3.f, 0.5f}, palette::kPress, {x, 1.5f, 0});
     looks::AddBox(e, &go->transform(), "Beam", {2.4f, 0.4f, 0.7f}, palette::kPress, {0, 3.1f, 0});
     engine::GameObject* head = Make(e, "Head", &go->transform());
@@ -80,9 +95,12 @@ void Yard::Press(const YardChainEntry& m, MachineParts& parts) {
     stroke->_downY = 1.05f;
     auto* stage = go->AddComponent<ConveyorStage>();
     stage->_inCollection = MakeSpot(e, "Slot" + n, &go->transform(), {0, 0.36f, 0}, 0.4f);
-    stage->_outCollection = MakeSpot(e, "Out" + n, &go->transform(), {0, 0.36f, 1.5f}, 0.4f);
+    stage->_outCollection = MakeSpot(e, "Out" + n, &go->transform(), {0, 0.36f, outOffset[static_cast<size_t>(i)]}, 0.4f);
     stage->_itemFilter = scrapCars;
     stage->_workTime = s.workTimeBySpeed.front();
+    auto* crush = go->AddComponent<PressCrush>();
+    crush->_stage = stage;
+    crush->_scale = s.crushByStage[static_cast<size_t>(i)];
     auto* animView = go->AddComponent<StageWorkingAimatorViewer>();
     animView->_stage = stage;
     animView->_animator = anim;
@@ -102,17 +120,19 @@ void Yard::Press(const YardChainEntry& m, MachineParts& parts) {
     fxView->_fxSet.push_back(sparks);
     stages.push_back(stage);
   }
-  // Cars come off the pile around the first press: across at their height to in front of the belt,
-  // down onto it, then along it into the slot, so they never pass through its pillars.
-  engine::GameObject* entry = Make(e, "PressEntry", &line->transform(), site + Vector3{0, 0.36f, firstZ - 2.4f});
+  // Cars come off the top of the pile around the first press: up over the cars on the belt, across
+  // to in front of it, down onto it a car's length before the slot, then along it into the slot, so
+  // they pass through neither its pillars nor another car.
+  engine::GameObject* entry = Make(e, "PressEntry", &line->transform(), site + Vector3{0, 0.36f, entryZ});
   auto* intoFirst = stages.front()->_inCollection->gameObject()->GetComponent<DirectionLerpItemMover>();
   intoFirst->_entry = &entry->transform();
-  intoFirst->_moveDuration = 0.7f;  // the longer way in
+  intoFirst->_crossHeight = 0.36f + ScrapCarBox().y + 0.2f;
+  intoFirst->_moveDuration = 0.9f;  // the longer way in
   ItemsCollection* last = stages.back()->_outCollection.get();
   auto* destroyer = last->gameObject()->AddComponent<ItemsDestroyer>();
   destroyer->_itemsCollection = last;
-  AddObstacle(line, {2.6f, 3.f, 9.6f}, {0, 1.5f, firstZ + step - 0.3f});
-  SolidBody(parts, line, {2.6f, 3.f, 9.6f}, {0, 1.5f, firstZ + step - 0.3f});
+  AddObstacle(line, {2.6f, 3.f, lineLength}, {0, 1.5f, lineMid});
+  SolidBody(parts, line, {2.6f, 3.f, lineLength}, {0, 1.5f, lineMid});
 
   auto* conveyor = line->AddComponent<CarPressConveyor>();
   conveyor->_inputCollection = input;

@@ -74,6 +74,9 @@ struct YardPressSettings {
   float partChance{};
   int moneyStacks{};
   int moneyStackSize{};
+  // The size a car is pressed to at each stage, as a share of its own (width, height, length): the line
+  // spaces its slots so that cars of those lengths, one behind the other, never touch.
+  std::vector<engine::Vector3> crushByStage;
 };
 
 struct YardLootSettings {
@@ -87,10 +90,29 @@ struct YardLootSettings {
   float pileRefill{};  // per new part, counted while the pile is not full
 };
 
+// The yard's small signs of life: money popping up where it moves, the worker's walk, the sounds.
+struct YardLifeSettings {
+  static constexpr const char* Path = "Yard/Life";
+  float moneyPopupGather{};   // seconds of money moves added up into one popup
+  float moneyPopupSeconds{};  // how long a popup rises and fades
+  float moneyPopupRise{};     // metres it rises meanwhile
+  float moneyPopupHeight{};   // metres above the worker it starts
+  float moneyPopupSize{};    // text height in metres
+  float strideMetres{};       // how far a foot swings forward and back at full speed
+  float armSwingMetres{};
+  float breathScale{};      // the chest's rise while standing, as a share of its height
+  float breathHz{};
+  float footstepVolume{};
+  float ambienceVolume{};
+  int confettiCount{};          // stars a purchase throws up
+  float confettiAfterLoad{};   // seconds after the yard starts before a machine made is a purchase
+};
+
 const YardChainSettings& YardChain();
 const YardPlayerSettings& YardPlayer();
 const YardPressSettings& YardPress();
 const YardLootSettings& YardLoot();
+const YardLifeSettings& YardLife();
 
 // Registers the loaders of the four files above; LoadDataAssets loads each once at start-up.
 void RegisterYardDataLoaders();

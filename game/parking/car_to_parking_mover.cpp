@@ -14,12 +14,7 @@ void CarToParkingMover::Awake() {
   _parkingService = Infrastructure::Services::AllServices::Instance().Single<Parking>();
   if (ItemsCollection* one = _collectionOne.get())
     _oneAdded = one->ItemAddedEvent.Connect([this](Item* item) {
-      ItemsCollection* from = _collectionOne.get();
-      ItemsCollection* to = _collectionTwo.get();
-      if (!from || !to || !item) return;
-      // Into the lot first: a car the lot cannot take waits where it was dropped instead of being lost.
-      if (!to->TryRegisterItem(item, false)) return;
-      from->RemoveItem(item);
+      if (item) MoveOn(item);
     });
   if (ItemsCollection* two = _collectionTwo.get())
     _twoAdded = two->ItemAddedEvent.Connect([this](Item* item) {
@@ -27,7 +22,19 @@ void CarToParkingMover::Awake() {
       if (!lot || !item) return;
       lot->RemoveItem(item);
       if (_parkingService) _parkingService->AddCar(item);
+      // The way in is free again: the car that waited longest at the drop-off drives on.
+      if (ItemsCollection* from = _collectionOne.get())
+        if (Item* waiting = from->GetItem(false)) MoveOn(waiting);
     });
+}
+
+void CarToParkingMover::MoveOn(Item* item) {
+  ItemsCollection* from = _collectionOne.get();
+  ItemsCollection* to = _collectionTwo.get();
+  if (!from || !to) return;
+  // Into the lot first: a car the lot cannot take waits where it was dropped instead of being lost.
+  if (!to->TryRegisterItem(item, false)) return;
+  from->RemoveItem(item);
 }
 
 void CarToParkingMover::OnDestroy() {

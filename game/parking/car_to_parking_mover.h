@@ -1,11 +1,15 @@
 #pragma once
 // Moves a delivered car on: from the drop-off collection to the lot's collection (where it drives to
-// its place), and from there into the parking service.
+// its place), and from there into the parking service. Cars dropped while another drives in wait at
+// the drop-off and follow in the order they were dropped.
 #include "engine/core/event.h"
 #include "engine/core/object.h"
 
 namespace Core::CollectableItems {
 class ItemsCollection;
+namespace Items {
+class Item;
+}
 }
 
 namespace Assets::Core::Cars {
@@ -21,6 +25,8 @@ class CarToParkingMover final : public engine::Component {
   void OnDestroy() override;
 
  private:
+  void MoveOn(::Core::CollectableItems::Items::Item* item);
+
   Parking* _parkingService = nullptr;
   engine::ScopedConnection _oneAdded;
   engine::ScopedConnection _twoAdded;

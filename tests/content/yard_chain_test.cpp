@@ -381,6 +381,9 @@ TEST_F(YardFiles, ABadYardFileStopsStartUpNamingFileAndField) {
       {"Yard/Press.json", R"("moneyPerCarByPower": [25, 35, 55, 80])", R"("moneyPerCarByPower": [25, 35, 55, 1000000])",
        R"(field "moneyPerCarByPower[3]": expected a number from 1 to 10000)"},
       {"Yard/Loot.json", R"("maxLooseParts": 24)", R"("maxLooseParts": 0)", R"(field "maxLooseParts": expected a number from 1)"},
+      {"Yard/Press.json", R"("crushByStage": [[0.95, 0.55, 0.6], )", R"("crushByStage": [)", R"(field "crushByStage": expected 3 entries)"},
+      {"Yard/Press.json", R"([0.75, 0.3, 0.32])", R"([0.75, 0.3])", R"(expected [width, height, length])"},
+      {"Yard/Life.json", R"("breathHz": 0.35)", R"("breathHz": 0)", R"(field "breathHz": expected a number from)"},
       {"Yard/Loot.json", R"("freeSpots": [[-5, 0, 3], [-8.5, 0, 6.5]])", R"("freeSpots": [[-5, 0], [-8.5, 0, 6.5]])", R"(field "freeSpots[0]": expected [x, y, z])"},
   };
   for (const Case& c : cases) {

@@ -119,6 +119,22 @@ TEST(Autoplay, TenMinutesFromAFreshSaveBuyThePressPressCarsAndBuyAnUpgrade) {
   EXPECT_NEAR(st.gameSeconds, 600, 0.1);
 }
 
+// Once the parking lot stands, whole cars used to pile up on the drop-off and on the worker's back, and
+// the bot stood by cars it had no room for: minutes went by with no income. From minute four on, the
+// yard always has something to press or sell, so no two minutes in a row may pass without income.
+TEST(Autoplay, IncomeNeverStopsForTwoMinutesOnceTheYardIsGoing) {
+  for (uint64_t seed : {2u, 3u}) {
+    TempDir dir("autoplay-income-" + std::to_string(seed));
+    Session s = Play(dir, 6 * kMinute, seed);
+    const std::vector<int64_t>& income = s.stats.earnedByMinute;
+    SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + s.report);
+    ASSERT_EQ(income.size(), 6u);
+    for (size_t m = 4; m < income.size(); ++m)
+      EXPECT_TRUE(income[m - 1] > 0 || income[m] > 0) << "no income in minutes " << m << " and " << m + 1;
+    EXPECT_GE(s.stats.carsParked, 3) << "whole cars reach the lot";
+  }
+}
+
 TEST(Autoplay, ASeededRunIsTheSameEveryTime) {
   TempDir a("autoplay-same-a"), b("autoplay-same-b");
   Session first = Play(a, 2 * kMinute, 42);

@@ -23,10 +23,13 @@ engine::Routine DirectionLerpItemMover::Glide(engine::Ref<Item> itemRef, SlotTar
   const engine::Vector3 start = item->Transform().position();
   const engine::Quaternion startRotation = item->Transform().rotation();
   const engine::Transform* entry = _entry.get();
-  // The way points before the slot: none, or over the entry and onto it.
+  // The way points before the slot: none, or up, over the entry and onto it.
   const engine::Vector3 onEntry = entry ? entry->position() : start;
-  const engine::Vector3 overEntry{onEntry.x, std::max(start.y, onEntry.y), onEntry.z};
-  const float across = entry ? glm::length(overEntry - start) : 0.f;
+  const float high = std::max({start.y, onEntry.y, _crossHeight});
+  const engine::Vector3 risen{start.x, high, start.z};
+  const engine::Vector3 overEntry{onEntry.x, high, onEntry.z};
+  const float up = entry ? glm::length(risen - start) : 0.f;
+  const float across = entry ? glm::length(overEntry - risen) : 0.f;
   const float down = entry ? glm::length(onEntry - overEntry) : 0.f;
   float t = 0.f;
   while (t < duration) {
@@ -39,17 +42,19 @@ engine::Routine DirectionLerpItemMover::Glide(engine::Ref<Item> itemRef, SlotTar
       position = start + (target.position - start) * m;
     } else {
       const float in = glm::length(target.position - onEntry);
-      const float total = std::max(across + down + in, 1e-4f);
+      const float total = std::max(up + across + down + in, 1e-4f);
       const float d = std::clamp(m, 0.f, 1.f) * total;
-      if (d < across) {
-        position = start + (overEntry - start) * (d / across);
-      } else if (d < across + down) {
-        position = overEntry + (onEntry - overEntry) * ((d - across) / down);
+      if (d < up) {
+        position = start + (risen - start) * (d / up);
+      } else if (d < up + across) {
+        position = risen + (overEntry - risen) * ((d - up) / across);
+      } else if (d < up + across + down) {
+        position = overEntry + (onEntry - overEntry) * ((d - up - across) / down);
       } else {
-        position = in > 1e-4f ? onEntry + (target.position - onEntry) * ((d - across - down) / in) : target.position;
+        position = in > 1e-4f ? onEntry + (target.position - onEntry) * ((d - up - across - down) / in) : target.position;
       }
       // Square with the slot before it reaches the entry.
-      turn = across > 1e-4f ? std::min(1.f, d / across) : 1.f;
+      turn = up + across > 1e-4f ? std::min(1.f, d / (up + across)) : 1.f;
     }
     // engine::Lerp clamps its parameter: the rotation stops at the slot's.
     item->Transform().SetPositionAndRotation(position, engine::Lerp(startRotation, target.rotation, turn));

@@ -10,10 +10,12 @@ class DirectionLerpItemMover : public ItemMover {
  public:
   float _moveDuration = 0.f;
   engine::AnimationCurve _moveCurve = engine::AnimationCurve::Linear(0, 0, 1, 1);
-  // Optional way in past a machine's solid parts: an item first crosses at its own height to above the
-  // entry, turning to the slot's rotation on the way, then drops onto the entry and slides straight on
-  // into the slot. The legs share the duration by length. Without it the glide is one straight line.
+  // Optional way in past a machine's solid parts: an item first rises to _crossHeight (world y; never
+  // down), crosses at that height to above the entry, turning to the slot's rotation on the way, then
+  // drops onto the entry and slides straight on into the slot. The legs share the duration by length.
+  // Without an entry the glide is one straight line.
   engine::TransformRef _entry;
+  float _crossHeight = 0.f;
 
   void Move(Item* item, engine::Transform* slot) override;
 

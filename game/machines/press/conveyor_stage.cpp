@@ -76,7 +76,17 @@ void ConveyorStage::TakeItem() {
   ItemsCollection* source = _sourceCollection.get();
   ItemsCollection* in = _inCollection.get();
   if (!source || !in) return;
-  Item* candidate = source->GetItem(_itemFilter.get(), true);
+  // The item at the end of the source, the top of a pile: one still landing there is waited for (its
+  // arrival calls again), since taking the one under it would pull a car out from beneath another.
+  const Core::CollectableItems::Items::Filters::ItemFilter* filter = _itemFilter.get();
+  const std::vector<Item*>& landing = source->RegisteredItems();
+  Item* candidate = nullptr;
+  for (Item* item : source->GetEnumerator(true)) {
+    if (!item || item->isDestroying() || (filter && !filter->IsPass(*item))) continue;
+    if (std::find(landing.begin(), landing.end(), item) != landing.end()) return;
+    candidate = item;
+    break;
+  }
   if (!candidate || !in->CanRegister(candidate)) return;
   engine::Ref<Item> item(candidate);
   source->RemoveItem(candidate);

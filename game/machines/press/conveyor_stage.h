@@ -1,6 +1,6 @@
 #pragma once
-// One press of the line. It pulls the next item its filter wants from the collection before it into its
-// own slot collection; each item that arrives there is held for the work time and then handed on to the
+// One press of the line. It pulls the last item its filter wants from the collection before it into its
+// own slot collection (waiting while that one is still landing there); each item that arrives there is held for the work time and then handed on to the
 // output collection, retrying every 0.1 s while that one is full.
 //
 // The stage works while any item in its slot is being pressed. An item that leaves the slot some other

@@ -14,7 +14,22 @@ namespace {
 using namespace parking_testing;
 using Core::CollectableItems::ItemsCollection;
 
-using ParkingTest = ParkingWorld;
+class ParkingTest : public ParkingWorld {
+ protected:
+  // The lot's way in as the yard builds it: a drop-off for four, the one-car space, the mover between.
+  std::pair<ItemsCollection*, ItemsCollection*> DropOffAndLot() {
+    world->BeginBuild();
+    auto* one = world->CreateGameObject("DropOff")->AddComponent<ItemsCollection>();
+    one->_size = 4;
+    auto* two = world->CreateGameObject("Lot")->AddComponent<ItemsCollection>();
+    two->_size = 1;
+    auto* mover = world->CreateGameObject("Mover")->AddComponent<Assets::Core::Cars::CarToParkingMover>();
+    mover->_collectionOne = one;
+    mover->_collectionTwo = two;
+    world->EndBuild();
+    return {one, two};
+  }
+};
 
 TEST_F(ParkingTest, ThreeCarsAreStoredAndComeBackInOrderAfterARestart) {
   Park({2, 0, 2});
@@ -153,15 +168,7 @@ TEST_F(ParkingTest, ParkedCarsSurviveASceneLoad) {
 }
 
 TEST_F(ParkingTest, TheMoverTakesADroppedCarThroughTheLotIntoTheParking) {
-  world->BeginBuild();
-  auto* one = world->CreateGameObject("DropOff")->AddComponent<ItemsCollection>();
-  one->_size = 4;
-  auto* two = world->CreateGameObject("Lot")->AddComponent<ItemsCollection>();
-  two->_size = 1;
-  auto* mover = world->CreateGameObject("Mover")->AddComponent<Assets::Core::Cars::CarToParkingMover>();
-  mover->_collectionOne = one;
-  mover->_collectionTwo = two;
-  world->EndBuild();
+  auto [one, two] = DropOffAndLot();
 
   Item* a = NewCar(1);
   Item* b = NewCar(2);
@@ -177,6 +184,25 @@ TEST_F(ParkingTest, TheMoverTakesADroppedCarThroughTheLotIntoTheParking) {
   EXPECT_EQ(parking->CountCars(), 1);
   EXPECT_EQ(parking->GetCurrentCar(), a);
   EXPECT_EQ(StoredIds(), (std::vector<int>{1}));
+}
+
+// Cars dropped while another drives in used to stay on the drop-off for good, until it was full and the
+// lot took no more: each one follows when the way is free, in the order they were dropped.
+TEST_F(ParkingTest, CarsThatWaitedAtTheDropOffFollowInTurn) {
+  auto [one, two] = DropOffAndLot();
+
+  std::vector<Item*> cars = {NewCar(1), NewCar(2), NewCar(0)};
+  for (Item* car : cars) ASSERT_TRUE(one->TryRegisterItem(car, true) && one->TryAddItem(car));
+  EXPECT_EQ(one->Count(), 2) << "the first drives in, two wait";
+  const int waitingAfter[] = {1, 0, 0};  // at the drop-off once car i has parked
+  for (size_t i = 0; i < cars.size(); ++i) {
+    ASSERT_TRUE(two->Contains(cars[i])) << "car " << i << " is on its way";
+    ASSERT_TRUE(two->TryAddItem(cars[i]));
+    EXPECT_EQ(parking->CountCars(), static_cast<int>(i) + 1);
+    EXPECT_EQ(one->Count(), waitingAfter[i]) << "after car " << i;
+  }
+  EXPECT_TRUE(one->IsEmpty());
+  EXPECT_EQ(StoredIds(), (std::vector<int>{1, 2, 0}));
 }
 
 }  // namespace

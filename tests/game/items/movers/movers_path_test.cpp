@@ -205,6 +205,32 @@ TEST_F(MoverPathTest, AGlideThroughAnEntryCrossesAtItsHeightDropsOntoItAndSlides
   EXPECT_TRUE(Arrived(item));
 }
 
+// A cross height above the item's own: straight up first, across only at that height, so an item that
+// leaves a low place never sweeps through what stands between it and the entry.
+TEST_F(MoverPathTest, AGlideWithACrossHeightRisesBeforeItCrosses) {
+  const Vector3 start(0, 1, 0), entryAt(4, 0, 0), target(4, 0, 4);
+  engine::Transform* entry = MakeSlot(entryAt, engine::QuatIdentity(), "Entry");
+  auto* mover = MakeMover<DirectionLerpItemMover>([&](DirectionLerpItemMover* m) {
+    m->_moveDuration = 1.f;
+    m->_entry = entry;
+    m->_crossHeight = 3.f;
+  });
+  Item* item = Registered("Car", start);
+  engine::Transform* slot = MakeSlot(target);
+  const Track t = Fly(mover, item, slot);
+  ASSERT_GT(t.positions.size(), 50u);
+  bool reachedTop = false;
+  for (size_t i = 0; i < t.positions.size(); ++i) {
+    const Vector3& p = t.positions[i];
+    SCOPED_TRACE("sample " + std::to_string(i));
+    if (p.x > 1e-3f && p.x < 4.f - 1e-3f) EXPECT_NEAR(p.y, 3.f, 1e-3f) << "crosses at the cross height";
+    if (p.y < 3.f - 1e-3f && p.x < 1e-3f) EXPECT_NEAR(p.x, 0.f, 1e-3f) << "rises straight up";
+    reachedTop = reachedTop || Near(p, Vector3(0, 3, 0), 0.1f);
+  }
+  EXPECT_TRUE(reachedTop);
+  EXPECT_TRUE(InSlot(item, slot));
+}
+
 TEST_F(MoverPathTest, TheHopScalesTowardItsFinishScaleUnclamped) {
   auto* mover = MakeMover<BallisticLerpAndScaleItemMover>([](BallisticLerpAndScaleItemMover* m) {
     m->SetMoveDuration(0.5f);

@@ -1,0 +1,103 @@
+#pragma once
+// Small signs of life in the yard: money that pops up as "+$N" / "-$N" where the worker gains or pays
+// it, the worker's walk (feet and hands swing, a footstep sound on each step) and breathing while
+// standing, and the quiet loop of the yard's background sound. Tuned by assets/Yard/Life.json.
+#include <string>
+#include <vector>
+
+#include "engine/core/event.h"
+#include "engine/core/object.h"
+#include "engine/reactive/disposable.h"
+
+namespace IdleByTovrin::GameLogic {
+class Machine;
+}
+namespace engine {
+class ParticleSystem;
+class Animator;
+class AudioSource;
+class WorldLabel;
+}  // namespace engine
+
+namespace content {
+
+namespace looks {
+class WalkBobClip;
+}
+
+// Adds up what the money counter gains or loses and shows it, every gather period, as a label that
+// rises over the worker and fades.
+class MoneyPopups : public engine::Component {
+ public:
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override { _watch.Dispose(); }
+  // The text a change of the counter shows: "+$25", "-$150".
+  static std::string Describe(int delta);
+  int Shown() const { return _shown; }  // popups made so far
+
+ private:
+  void Emit();
+  struct Popup {
+    engine::Ref<engine::WorldLabel> label;
+    float age = 0;
+  };
+  engine::Disposable _watch;
+  int _last = 0;
+  int _pending = 0;
+  float _gathering = -1;  // seconds since the first move of the pending sum; -1: none
+  int _shown = 0;
+  std::vector<Popup> _popups;
+};
+
+// Swings the worker's feet and hands with the walk's phase and plays a footstep on each step; while
+// standing, the chest rises and falls.
+class WalkCycle : public engine::Component {
+ public:
+  engine::Ref<looks::WalkBobClip> _walk;
+  engine::Ref<engine::Animator> _animator;
+  engine::TransformRef _body;  // the parts are found under it by name
+  engine::Ref<engine::AudioSource> _footstep;
+  void Start() override;
+  void Update() override;
+  int Steps() const { return _steps; }
+
+ private:
+  struct Limb {
+    engine::TransformRef t;
+    engine::Vector3 rest{0, 0, 0};
+    float sign = 1;
+    bool arm = false;
+  };
+  std::vector<Limb> _limbs;
+  engine::TransformRef _torso;
+  engine::Vector3 _torsoScale{1, 1, 1};
+  float _breath = 0;
+  float _lastPhase = 0;
+  int _steps = 0;
+};
+
+// A burst of confetti over a machine when it is bought; a machine loaded as built bursts nothing.
+class PurchaseConfetti : public engine::Component {
+ public:
+  engine::Ref<IdleByTovrin::GameLogic::Machine> _machine;
+  engine::Ref<engine::ParticleSystem> _confetti;
+  void Start() override;
+  void OnDestroy() override { _created.Reset(); }
+  int Bursts() const { return _bursts; }
+
+ private:
+  engine::ScopedConnection _created;
+  double _since = 0;
+  int _bursts = 0;
+};
+void AddPurchaseConfetti(engine::Engine& e, IdleByTovrin::GameLogic::Machine* machine, const engine::Vector3& at);
+
+// The walk cycle, its footsteps and the money popups on the worker; `model` holds the animator, `body`
+// the parts.
+void AddWorkerLife(engine::Engine& e, engine::GameObject* worker, engine::GameObject* model, looks::WalkBobClip* walk,
+                   engine::Transform* body);
+// The yard's background loop, quiet, from the first frame.
+void AddYardAmbience(engine::Engine& e, engine::GameObject* owner);
+
+}  // namespace content
