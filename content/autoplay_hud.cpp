@@ -28,7 +28,7 @@ constexpr double kGiveUpAfter = 25;      // a window that does not go as planned
 constexpr int kPrizesPerOpening = 2;
 
 bool AdShowing() {
-  auto* local = dynamic_cast<engine::LocalPublisherSdk*>(&engine::IPublisherSdk::Instance());
+  auto* local = engine::TypeCast<engine::LocalPublisherSdk>(&engine::IPublisherSdk::Instance());
   return local && local->IsAdShowing();
 }
 
