@@ -1276,6 +1276,7 @@ void BuildYardScene(engine::Engine& e) {
   yard.Build();
   const engine::NavBuildReport report = engine::Navigation::Build(e, YardNavSettings());
   if (!report.ok) engine::Log("Yard navigation mesh: " + report.error);
+  if (auto* keeper = e.FindObjectOfType<NavMeshKeeper>(true)) keeper->RememberBake();
   AddYardAdHooks(e);
   AddYardFeedback(e);
   AddYardCamera(e);
