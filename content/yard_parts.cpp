@@ -34,17 +34,6 @@ void LabelFromText::LateUpdate() {
 }
 
 void NavMeshKeeper::Start() {
-  if (!_gathered) Gather();
-}
-
-void NavMeshKeeper::RememberBake() {
-  Gather();
-  Changed();
-}
-
-void NavMeshKeeper::Gather() {
-  _gathered = true;
-  _obstacles.clear();
   std::vector<engine::NavObstacle*> found;
   engine::Engine* e = gameObject()->engine();
   e->FindObjectsOfType(found, true);

@@ -48,14 +48,9 @@ class NavMeshKeeper : public engine::Component {
   void Start() override;
   void LateUpdate() override;
   int BuildCount() const { return _builds; }
-  // The scene's builder has just baked: the obstacles as they stand now are in the mesh, so the first
-  // frame bakes again only if something changed since.
-  void RememberBake();
 
  private:
-  void Gather();
   bool Changed();
-  bool _gathered = false;
   std::vector<engine::Ref<engine::NavObstacle>> _obstacles;
   std::vector<bool> _active;
   int _builds = 0;
