@@ -9,6 +9,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include "content/autoplay.h"
 #include "content/driver.h"
 #include "content/game_host.h"
+#include "content/sounds.h"
 #include "engine/core/sample_stats.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/core/log.h"
@@ -271,6 +273,9 @@ int RunWindowed(const app::Options& o, const std::string& saveDir) {
   app::AudioDevice audio;
   if (o.screenshot.empty() && !audio.Open(engine::AudioMixer::Main(), &error))
     engine::Log("Audio: " + error + "; the game goes on without sound");
+  // The sounds are made on a worker while the game runs; a clip asked for sooner waits for its own.
+  std::jthread sounds;
+  if (o.screenshot.empty()) sounds = std::jthread([] { content::Sounds::SynthesizeAll(); });
   // The built-in player, when asked for, feeds its input after the window's, so its taps win.
   std::unique_ptr<content::Autoplay> bot;
   if (o.autoplay) bot = std::make_unique<content::Autoplay>(host);

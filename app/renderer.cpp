@@ -167,6 +167,7 @@ void Renderer::Impl::Render(engine::Engine& e, int w, int h) {
 
   engine::RenderScene* scene = engine::RenderScene::Find(e);
   if (cam && scene) {
+    scene->UpdateVisibility(cam);  // the logic frame keeps only what the game reads
     viewProj = cam->projectionMatrix() * cam->worldToCameraMatrix();
     camPos = cam->transform().position();
     camRight = cam->transform().right();

@@ -1,7 +1,7 @@
-// The shipped yard played by the built-in player, headless, from a fresh save: ten game minutes per
-// iteration, each frame timed on its own.
+// The shipped yard played by the built-in player, headless, from a fresh save: ten (or thirty) game
+// minutes per iteration, each frame timed on its own.
 //
-//   BM_AutoplayTenMinutes   wall time of the whole session (manual time: the sum of the frames).
+//   BM_Autoplay/minutes:M   wall time of the whole session (manual time: the sum of the frames).
 //
 // Counters: frame_mean_ms / frame_p99_ms (one whole frame: the bot's input feed and the engine's
 // tick), bot_mean_ms (the feed alone, which reads the scene and decides), tick_p99_ms, and
@@ -24,9 +24,9 @@
 namespace {
 
 
-void BM_AutoplayTenMinutes(benchmark::State& state) {
+void BM_Autoplay(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
-  constexpr int64_t kFrames = 10 * 60 * 60;
+  const int64_t kFrames = state.range(0) * 60 * 60;
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("scrapyard-bench-autoplay-" + std::to_string(::getpid()));
   std::vector<double> frameMs, botMs, tickMs;
@@ -87,7 +87,7 @@ void BM_AutoplayTenMinutes(benchmark::State& state) {
   state.counters["pressed"] = pressed;
   state.counters["machines"] = static_cast<double>(bought);
 }
-BENCHMARK(BM_AutoplayTenMinutes)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Autoplay)->ArgName("minutes")->Arg(10)->Arg(30)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

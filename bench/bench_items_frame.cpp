@@ -1,7 +1,7 @@
 // One frame of the item logic at yard scale and beyond: take areas, each with ten piles in reach and five
 // items in the air at any time, all of it built like the yard (shipped layers and item templates, stack
 // viewers with slots, hops, count labels, vibration). 100 areas are 1 000 givers and 500 flights; 1 000
-// areas are ten times that, and 30, 300 and 500 fill in the curve.
+// areas are ten times that, 10 areas a tenth, and 30, 300 and 500 fill in the curve.
 //
 // The scene is steady: nothing is created or destroyed while it runs. Each area's arrivals are handed
 // back to its piles (a pile takes them in at once), so areas keep taking, items keep flying and slots
@@ -316,6 +316,7 @@ void BM_ItemsFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ItemsFrame)
     ->ArgNames({"areas", "itemLayer"})
+    ->Args({10, 0})
     ->Args({30, 0})
     ->Args({100, 0})
     ->Args({300, 0})

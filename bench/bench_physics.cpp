@@ -99,12 +99,13 @@ void BM_FixedStep(benchmark::State& state) {
   state.counters["events/step"] = events / steps;
 }
 
-// Same density: 1,000 zones on 100 x 100 m, 10,000 on 316 x 316 m.
+// Same density: 1,000 zones on 100 x 100 m, 10,000 on 316 x 316 m, 100,000 (110k colliders) on 1 km².
 BENCHMARK(BM_FixedStep)
     ->ArgNames({"zones", "takers", "side"})
     ->Args({1000, 100, 100})
     ->Args({3000, 300, 173})
     ->Args({10000, 1000, 316})
+    ->Args({100000, 10000, 1000})
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

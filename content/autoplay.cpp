@@ -716,7 +716,7 @@ bool Brain::ChooseUpgrade(Goal& g, int nextMissing) {
   for (const auto& ref : s_.boards) {
     MachineUpgrader* b = ref.get();
     if (!b || !b->gameObject()->activeInHierarchy() || !b->IsOn() || !b->IsAffordable()) continue;
-    auto* u = dynamic_cast<IdleByTovrin::GameLogic::IUpgreadable*>(b->_upgreadableObject.get());
+    auto* u = engine::TypeCast<IdleByTovrin::GameLogic::IUpgreadable>(b->_upgreadableObject.get());
     if (!u || u->Level() < 0 || u->Level() >= static_cast<int>(b->_cost.size())) continue;
     if (!worthIt(b->_cost[u->Level()])) continue;
     // Close enough that the board is well on screen.
@@ -869,7 +869,7 @@ void Brain::ActAtUpgrade() {
 // The tutorial's upgrade step shows its hint: the bot does what it says before anything else.
 bool Brain::TutorAsksForUpgrade() const {
   const auto* tutor = s_.tutor.get();
-  const auto* step = tutor ? dynamic_cast<const IdleByTovrin::GameLogic::Tutor::UpgradeVariableTutorStep*>(tutor->CurrentStep())
+  const auto* step = tutor ? engine::TypeCast<const IdleByTovrin::GameLogic::Tutor::UpgradeVariableTutorStep>(tutor->CurrentStep())
                            : nullptr;
   return step && step->HintsWanted();
 }
@@ -877,6 +877,10 @@ bool Brain::TutorAsksForUpgrade() const {
 // An interstitial on screen is closed as soon as the bot may tap.
 void Brain::CloseInterstitial() {
   if (s_.now < s_.nextTap || !s_.pointer.empty()) return;
+  // The local SDK says whether an ad is up; only then is there a close button to look for.
+  if (const auto* local = engine::TypeCast<const engine::LocalPublisherSdk>(&engine::IPublisherSdk::Instance());
+      local && !local->IsAdShowing())
+    return;
   engine::EventSystem* events = engine::EventSystem::current();
   engine::GameObject* close = events ? events->FindActiveByName(engine::LocalPublisherSdk::kInterstitialCloseButtonName) : nullptr;
   if (close && TapButton(close->GetComponent<engine::Button>())) ++s_.stats.interstitialsClosed;

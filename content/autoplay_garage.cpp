@@ -115,11 +115,11 @@ bool GarageBot::PickOption(engine::Engine& e, engine::Component* active) {
   using namespace Assets::Core::TuningState;
   if (!active || active == picked_.get()) return false;
   bool tapped = false;
-  if (auto* s = dynamic_cast<SpoilerTuningState*>(active))
+  if (auto* s = engine::TypeCast<SpoilerTuningState>(active))
     tapped = TapBest(e, s->_spoilerDatas, garage_stage_names::kSpoilerCard);
-  else if (auto* s = dynamic_cast<WheelDiskTuningState*>(active))
+  else if (auto* s = engine::TypeCast<WheelDiskTuningState>(active))
     tapped = TapBest(e, s->_wheelDatas, garage_stage_names::kWheelCard);
-  else if (auto* s = dynamic_cast<GlassTuningState*>(active))
+  else if (auto* s = engine::TypeCast<GlassTuningState>(active))
     tapped = TapBest(e, s->_glassColorDatas, garage_stage_names::kGlassCard);
   else
     return false;
@@ -178,10 +178,10 @@ void GarageBot::Think(engine::Engine& e) {
     // Only the work between the selection and the sale, on the car that stays on the turntable.
     const auto* current = parking->GetCurrentCar();
     const auto* cost = current ? current->GetProperty<Assets::Core::Cars::CarCostProperty>() : nullptr;
-    const bool work = active && garage->Machine()->GetIdActiveState() > 0 && !dynamic_cast<SellTheCar*>(active);
+    const bool work = active && garage->Machine()->GetIdActiveState() > 0 && !engine::TypeCast<SellTheCar>(active);
     TrackStage(work ? active : nullptr, cost ? cost->Cost() : 0);
   }
-  if (auto* sale = dynamic_cast<SellTheCar*>(active)) {
+  if (auto* sale = engine::TypeCast<SellTheCar>(active)) {
     if (sale->Selling() || selling_) {
       activity_ = "selling a car";
       return;
@@ -193,11 +193,11 @@ void GarageBot::Think(engine::Engine& e) {
     return;
   }
   if (selling_) return;  // the sale's last steps: wait for the selection
-  if (auto* pumping = dynamic_cast<Assets::Core::TuningState::PumpingWheelTuning*>(active)) {
+  if (auto* pumping = engine::TypeCast<Assets::Core::TuningState::PumpingWheelTuning>(active)) {
     Pump(e, *pumping);
     return;
   }
-  if (auto* paint = dynamic_cast<Assets::Core::TuningState::ColorTuningState*>(active)) {
+  if (auto* paint = engine::TypeCast<Assets::Core::TuningState::ColorTuningState>(active)) {
     Paint(e, *paint);
     return;
   }

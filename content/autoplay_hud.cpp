@@ -28,7 +28,7 @@ constexpr double kGiveUpAfter = 25;      // a window that does not go as planned
 constexpr int kPrizesPerOpening = 2;
 
 bool AdShowing() {
-  auto* local = dynamic_cast<engine::LocalPublisherSdk*>(&engine::IPublisherSdk::Instance());
+  auto* local = engine::TypeCast<engine::LocalPublisherSdk>(&engine::IPublisherSdk::Instance());
   return local && local->IsAdShowing();
 }
 
@@ -60,14 +60,13 @@ engine::Button* ButtonNamed(engine::Engine& e, const char* name) {
   return go ? go->GetComponent<engine::Button>() : nullptr;
 }
 
-// Any of the yard's windows open: the HUD's wait for them.
-bool OtherWindowOpen(engine::Engine& e) {
-  std::vector<Internal::Utils::Popup*> popups;
-  e.FindObjectsOfType(popups);
-  for (auto* p : popups) {
+// Any of the yard's windows open (of the popups the last rescan found): the HUD's wait for them.
+bool OtherWindowOpen(const std::vector<engine::Ref<Internal::Utils::Popup>>& popups) {
+  for (const auto& ref : popups) {
+    Internal::Utils::Popup* p = ref.get();
+    if (!p || !p->gameObject()->activeInHierarchy() || !p->IsOpen()) continue;
     const std::string& n = p->gameObject()->name();
-    if (p->IsOpen() && n != hud_names::kSkinShopPopup && n != awards_names::kAwardsRollPopup && n != hud_names::kSettingsPopup)
-      return true;
+    if (n != hud_names::kSkinShopPopup && n != awards_names::kAwardsRollPopup && n != hud_names::kSettingsPopup) return true;
   }
   return false;
 }
@@ -95,6 +94,9 @@ void AutoplayHud::Rescan(engine::Engine& e) {
   std::vector<NewPlayerCastomizer*> shops;
   e.FindObjectsOfType(shops, true);
   shop_ = shops.empty() ? nullptr : shops.front();
+  std::vector<Internal::Utils::Popup*> popups;
+  e.FindObjectsOfType(popups, true);
+  popups_.assign(popups.begin(), popups.end());
 }
 
 // A locked skin worth a visit: for money the bot has three times over, or for a video now and then.
@@ -123,7 +125,7 @@ std::optional<engine::Vector2> AutoplayHud::Act(engine::Engine& e, double now, i
 
   switch (mode_) {
     case Mode::kIdle: {
-      if (OtherWindowOpen(e)) return std::nullopt;
+      if (OtherWindowOpen(popups_)) return std::nullopt;
       AwardsRoll::AwardsRollActivator* offer = offer_.get();
       if (offer && offer->IsAwardsRollActive())
         if (auto at = TapPoint(ButtonNamed(e, awards_names::kAwardsRollButton))) {

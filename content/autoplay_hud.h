@@ -19,6 +19,10 @@ namespace Assets::Core::UI {
 class NewPlayerCastomizer;
 }
 
+namespace Internal::Utils {
+class Popup;
+}
+
 namespace content {
 
 struct AutoplayHudStats {
@@ -61,6 +65,7 @@ class AutoplayHud {
   bool videoPending_ = false;  // a video asked for by the shop
   PendingPrize prize_;
   engine::Ref<AwardsRoll::AwardsRoll> roll_;
+  std::vector<engine::Ref<Internal::Utils::Popup>> popups_;  // the yard's windows, kept between rescans
   engine::Ref<AwardsRoll::AwardsRollActivator> offer_;
   engine::Ref<Assets::Core::UI::NewPlayerCastomizer> shop_;
   AutoplayHudStats stats_;

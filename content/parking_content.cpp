@@ -201,7 +201,6 @@ void BuildParkingLot(engine::Engine& e, engine::Transform* root, const Vector3& 
   crane->_verticalMoveCurve = engine::AnimationCurve({{0, 0, 0, 0}, {1, 1, 0, 0}});
 
   // The car's engine while it drives into its space.
-  Sounds::SynthesizeAll();
   auto* source = lot->gameObject()->AddComponent<engine::AudioSource>();
   source->SetLoop(true);
   auto* engineSound = lot->gameObject()->AddComponent<IdleByTovrin::GameLogic::Sounds::CarEngineAudioEffectPlayer>();
@@ -217,7 +216,6 @@ void BuildParkingLot(engine::Engine& e, engine::Transform* root, const Vector3& 
 }
 
 void AddGarageButton(engine::Engine& e, engine::Transform* hud) {
-  Sounds::SynthesizeAll();
   // Top right, under the counters, out of the joystick's way.
   engine::GameObject* go = engine::CreateUIObject(e, kGarageButton, hud);
   go->GetComponent<engine::RectTransform>()->PlaceAt(engine::Anchors::TopRight, {300, 170}, {-36, -160});

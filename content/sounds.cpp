@@ -78,8 +78,7 @@ void FadeTail(Samples& s, double seconds = 0.006) {
 
 double Sine(double ph) { return std::sin(ph); }
 
-Samples Pickup() {
-  Samples s = Make(0.14);
+Samples Pickup(Samples s) {
   // A soft "bloop" rising most of an octave.
   AddTone(
       s, 0, 1, [](double t) { return 440.0 * std::pow(2.0, t / 0.14 * 0.8); },
@@ -89,8 +88,7 @@ Samples Pickup() {
   return s;
 }
 
-Samples Coin() {
-  Samples s = Make(0.42);
+Samples Coin(Samples s) {
   // Two bright notes a fourth apart, the second ringing on.
   auto wave = [](double ph) { return std::sin(ph) + 0.2 * std::sin(3 * ph) + 0.08 * std::sin(2 * ph); };
   AddTone(s, 0, 0.8, [](double) { return 987.77; }, wave, [](double t) { return t < 0.08 ? Pluck(t, 0.002, 0.05) : Pluck(t, 0.002, 0.05) * std::max(0.0, 1 - (t - 0.08) / 0.01); });
@@ -100,8 +98,7 @@ Samples Coin() {
   return s;
 }
 
-Samples PressStroke() {
-  Samples s = Make(0.5);
+Samples PressStroke(Samples s) {
   // The thud: a low sine falling in pitch as it dies.
   AddTone(s, 0, 1, [](double t) { return 45 + 50 * std::exp(-t / 0.04); }, Sine, [](double t) { return Pluck(t, 0.003, 0.12); });
   // The clank: inharmonic partials of struck sheet metal, shorter the higher they are.
@@ -118,8 +115,7 @@ Samples PressStroke() {
   return s;
 }
 
-Samples Purchase() {
-  Samples s = Make(0.75);
+Samples Purchase(Samples s) {
   // A rising major arpeggio of bells.
   const std::array<double, 4> notes{1046.5, 1318.51, 1567.98, 2093.0};
   for (size_t k = 0; k < notes.size(); ++k) {
@@ -134,8 +130,7 @@ Samples Purchase() {
   return s;
 }
 
-Samples Error() {
-  Samples s = Make(0.32);
+Samples Error(Samples s) {
   // Two soft-square notes falling a fourth: "no".
   auto wave = [](double ph) { return std::tanh(3 * std::sin(ph)) / std::tanh(3.0); };
   auto gate = [](double length) {
@@ -148,8 +143,7 @@ Samples Error() {
   return s;
 }
 
-Samples UiClick() {
-  Samples s = Make(0.04);
+Samples UiClick(Samples s) {
   AddTone(s, 0, 1, [](double) { return 1800.0; }, Sine, [](double t) { return Pluck(t, 0.0005, 0.006); });
   for (size_t i = 0; i < s.size(); ++i) s[i] += static_cast<float>(0.3 * HashNoise(static_cast<uint32_t>(i) + 5) * Pluck(TimeOf(i), 0.0003, 0.002));
   Normalize(s, 0.5f);
@@ -157,8 +151,7 @@ Samples UiClick() {
   return s;
 }
 
-Samples CarOnBack() {
-  Samples s = Make(0.36);
+Samples CarOnBack(Samples s) {
   // Two short toots of a small car's horn (two detuned soft squares), then the thump of its weight.
   auto horn = [](double ph) { return std::tanh(2.5 * std::sin(ph)) + 0.6 * std::tanh(2.5 * std::sin(1.26 * ph)); };
   auto gate = [](double length) {
@@ -172,8 +165,7 @@ Samples CarOnBack() {
   return s;
 }
 
-Samples ScrapOnBack() {
-  Samples s = Make(0.3);
+Samples ScrapOnBack(Samples s) {
   // Loose sheet metal dropped on a pile: inharmonic rattles over a dull knock.
   const std::array<std::array<double, 2>, 3> partials{{{523, 0.05}, {1187, 0.04}, {1931, 0.03}}};
   for (const auto& p : partials) {
@@ -190,9 +182,8 @@ Samples ScrapOnBack() {
 
 // An engine loop of exactly one second: every frequency is a whole number of hertz, so the last
 // sample runs on into the first.
-Samples EngineLoop(double fundamental, int harmonics, double rolloff, double wobbleHz, double noiseAmount,
+Samples EngineLoop(Samples s, double fundamental, int harmonics, double rolloff, double wobbleHz, double noiseAmount,
                    double noiseCutoff, uint32_t seed) {
-  Samples s = Make(1.0);
   const Samples noise = LowNoise(s.size(), noiseCutoff, seed, true);
   for (size_t i = 0; i < s.size(); ++i) {
     const double t = TimeOf(i);
@@ -208,15 +199,14 @@ Samples EngineLoop(double fundamental, int harmonics, double rolloff, double wob
 }
 
 // A hiss of exactly one second whose noise runs on into its own start.
-Samples SprayPaint() {
-  Samples s = LowNoise(static_cast<size_t>(kRate), 6000, 3003, true);
+Samples SprayPaint(Samples s) {
+  s = LowNoise(s.size(), 6000, 3003, true);
   Normalize(s, 0.3f);
   return s;
 }
 
 // A boot on gravel: a soft low knock under a short scrape of grit.
-Samples Footstep() {
-  Samples s = Make(0.12);
+Samples Footstep(Samples s) {
   AddTone(s, 0, 0.8, [](double t) { return 90 + 40 * std::exp(-t / 0.02); }, Sine, [](double t) { return Pluck(t, 0.002, 0.025); });
   const Samples grit = LowNoise(s.size(), 2500, 4004, false);
   for (size_t i = 0; i < s.size(); ++i) s[i] += static_cast<float>(0.6 * grit[i] * Pluck(TimeOf(i), 0.003, 0.03));
@@ -227,8 +217,8 @@ Samples Footstep() {
 
 // A second of the yard's air that runs on into its own start: low wind and a far machine's hum at a
 // whole number of hertz (kept to a second like every clip; a wind has no beat to give the loop away).
-Samples YardAmbience() {
-  Samples s = LowNoise(static_cast<size_t>(kRate), 220, 5005, true);
+Samples YardAmbience(Samples s) {
+  s = LowNoise(s.size(), 220, 5005, true);
   for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<float>(s[i] + 0.012 * std::sin(kTau * 55 * TimeOf(i)));
   Normalize(s, 0.35f);
   return s;
@@ -240,25 +230,30 @@ struct Entry {
   engine::AudioClipPtr clip;
 };
 
+// Each clip's length is set here and its samples made at the first read: a headless game never makes
+// them, a windowed one makes them off the main thread (see SynthesizeAll).
 std::vector<Entry>& Library() {
   static std::vector<Entry> library = [] {
     std::vector<Entry> l;
-    auto add = [&l](std::string_view name, bool loop, Samples s) {
-      l.push_back({name, loop, engine::AudioClip::Create(std::string(name), 1, std::move(s))});
+    auto add = [&l](std::string_view name, bool loop, double seconds, auto synth) {
+      const int64_t frames = std::llround(seconds * kRate);
+      l.push_back({name, loop, engine::AudioClip::CreateLazy(std::string(name), 1, frames, [seconds, synth] {
+                     return synth(Make(seconds));
+                   })});
     };
-    add(Sounds::kPickup, false, Pickup());
-    add(Sounds::kCoin, false, Coin());
-    add(Sounds::kPressStroke, false, PressStroke());
-    add(Sounds::kPurchase, false, Purchase());
-    add(Sounds::kError, false, Error());
-    add(Sounds::kUiClick, false, UiClick());
-    add(Sounds::kCarOnBack, false, CarOnBack());
-    add(Sounds::kScrapOnBack, false, ScrapOnBack());
-    add(Sounds::kFootstep, false, Footstep());
-    add(Sounds::kEngineIdle, true, EngineLoop(25, 12, 1.2, 5, 0.6, 400, 1001));
-    add(Sounds::kEngineMove, true, EngineLoop(40, 16, 1.0, 8, 0.9, 900, 2002));
-    add(Sounds::kSprayPaint, true, SprayPaint());
-    add(Sounds::kYardAmbience, true, YardAmbience());
+    add(Sounds::kPickup, false, 0.14, Pickup);
+    add(Sounds::kCoin, false, 0.42, Coin);
+    add(Sounds::kPressStroke, false, 0.5, PressStroke);
+    add(Sounds::kPurchase, false, 0.75, Purchase);
+    add(Sounds::kError, false, 0.32, Error);
+    add(Sounds::kUiClick, false, 0.04, UiClick);
+    add(Sounds::kCarOnBack, false, 0.36, CarOnBack);
+    add(Sounds::kScrapOnBack, false, 0.3, ScrapOnBack);
+    add(Sounds::kEngineIdle, true, 1.0, [](Samples s) { return EngineLoop(std::move(s), 25, 12, 1.2, 5, 0.6, 400, 1001); });
+    add(Sounds::kEngineMove, true, 1.0, [](Samples s) { return EngineLoop(std::move(s), 40, 16, 1.0, 8, 0.9, 900, 2002); });
+    add(Sounds::kSprayPaint, true, 1.0, SprayPaint);
+    add(Sounds::kFootstep, false, 0.12, Footstep);
+    add(Sounds::kYardAmbience, true, 1.0, YardAmbience);
     return l;
   }();
   return library;
@@ -266,7 +261,9 @@ std::vector<Entry>& Library() {
 
 }  // namespace
 
-void Sounds::SynthesizeAll() { Library(); }
+void Sounds::SynthesizeAll() {
+  for (const Entry& e : Library()) e.clip->samples();
+}
 
 engine::AudioClipPtr Sounds::Get(std::string_view name) {
   for (const Entry& e : Library())

@@ -25,8 +25,9 @@ class Sounds {
   static constexpr const char* kSprayPaint = "SprayPaint";  // the paint gun's hiss in the garage
   static constexpr const char* kYardAmbience = "YardAmbience";  // wind and a far hum
 
-  // Synthesises every clip once (about a tenth of a second of work); later calls do nothing. Start-up
-  // calls it so no sound is made in the middle of play.
+  // Makes every clip's samples (about a tenth of a second of work) unless made already. Clips make
+  // their own at the first read, which only the audio device does; the windowed app calls this on a
+  // worker thread at start, so neither the game nor the audio thread waits for a sound later.
   static void SynthesizeAll();
   // nullptr for a name that is not one of the above.
   static engine::AudioClipPtr Get(std::string_view name);

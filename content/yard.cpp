@@ -357,8 +357,8 @@ engine::NavBuildSettings YardNavSettings() {
 void BuildYardScene(engine::Engine& e) {
   Yard yard(e);
   yard.Build();
-  const engine::NavBuildReport report = engine::Navigation::Build(e, YardNavSettings());
-  if (!report.ok) engine::Log("Yard navigation mesh: " + report.error);
+  // No bake here: the machines show their stored forms in Start, so the mesh is baked once, by the
+  // keeper at the end of the first frame.
   AddYardAdHooks(e);
   AddYardFeedback(e);
   AddYardCamera(e);

@@ -115,8 +115,6 @@ AudioEffectPlayer* EffectOn(engine::GameObject* go, const char* sound, float vol
 }  // namespace
 
 void AddYardFeedback(engine::Engine& e) {
-  Sounds::SynthesizeAll();
-
   // What lands on the player's back: a toot for a whole car, a clank for a scrap car.
   if (engine::GameObject* stackGo = e.Find(yard_names::kPlayerStack))
     if (auto* stack = stackGo->GetComponent<ItemsCollection>()) {

@@ -302,9 +302,9 @@ void Engine::ProcessDestroyQueue() {
     for (Handle h : batch) {
       Object* o = Object::Resolve(h);
       if (!o) continue;
-      if (auto* go = dynamic_cast<GameObject*>(o))
+      if (auto* go = TypeCast<GameObject>(o))
         DestroyNow(go);
-      else if (auto* c = dynamic_cast<Component*>(o))
+      else if (auto* c = TypeCast<Component>(o))
         DestroyComponentNow(c);
     }
     // Keep the batch's capacity for the queue so steady frames do not allocate.

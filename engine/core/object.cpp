@@ -73,15 +73,23 @@ void Transform::Stamp(uint64_t stamp) {
   for (Transform* c : children_) c->Stamp(stamp);
 }
 
+// Writing the value a transform already holds is no change: nothing below it is stamped, so a
+// character that stands still, or is turned to where it faces, costs its carried stack nothing.
 void Transform::SetLocalPosition(const Vector3& p) {
+  if (p == localPosition_) return;
   localPosition_ = p;
   Touch();
 }
 void Transform::SetLocalRotation(const Quaternion& q) {
-  localRotation_ = glm::normalize(q);
+  // The stored rotation is normalised already; normalising it again may move its last bit.
+  if (q == localRotation_) return;
+  const Quaternion n = glm::normalize(q);
+  if (n == localRotation_) return;
+  localRotation_ = n;
   Touch();
 }
 void Transform::SetLocalScale(const Vector3& s) {
+  if (s == localScale_) return;
   localScale_ = s;
   Touch();
 }

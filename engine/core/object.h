@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/core/type_cast.h"
 
 namespace engine {
 
@@ -252,13 +253,13 @@ class GameObject final : public Object {
   template <class T>
   T* GetComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) return t;
+      if (auto* t = TypeCast<T>(c.get()); t && !c->destroying_) return t;
     return nullptr;
   }
   template <class T>
   void GetComponents(std::vector<T*>& out) const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) out.push_back(t);
+      if (auto* t = TypeCast<T>(c.get()); t && !c->destroying_) out.push_back(t);
   }
   // Depth-first, this object first; inactive objects are skipped unless asked for.
   template <class T>

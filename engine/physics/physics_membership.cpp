@@ -151,7 +151,7 @@ void PhysicsSystem::ResolveBody(uint32_t slot) {
 
 void PhysicsSystem::ResolveBodiesUnder(GameObject* go) {
   for (const auto& comp : go->components())
-    if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->system_ == this) ResolveBody(c->slot_);
+    if (auto* c = TypeCast<Collider>(comp.get()); c && c->system_ == this) ResolveBody(c->slot_);
   for (Transform* child : go->transform().children()) ResolveBodiesUnder(child->gameObject());
 }
 

@@ -30,7 +30,7 @@ void Disposable::AddTo(CompositeDisposable& set) && { set.Add(std::move(*this));
 DisposeOnDestroy* DisposeOnDestroy::Find(const GameObject* go) {
   // Also finds one already being destroyed, so an object never gets a second holder.
   for (auto& c : go->components())
-    if (auto* h = dynamic_cast<DisposeOnDestroy*>(c.get())) return h;
+    if (auto* h = TypeCast<DisposeOnDestroy>(c.get())) return h;
   return nullptr;
 }
 

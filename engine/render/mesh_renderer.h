@@ -1,6 +1,7 @@
 #pragma once
 // Draws a mesh with materials at its object's transform. Whether it was inside the main camera's view
-// in the last frame is known to the game (isVisible), windowed or headless alike.
+// in the last frame is known to the game (isVisible), windowed or headless alike. Only renderers whose
+// answer someone reads are kept up at every frame end; the rest are worked out once per drawn frame.
 #include <span>
 #include <vector>
 
@@ -34,16 +35,36 @@ class MeshRenderer : public Component {
   uint64_t blendShapeVersion() const { return weightsVersion_; }
 
   // Inside the main camera's view at the end of the last frame; false while disabled or inactive.
-  bool isVisible() const { return visible_; }
+  // The first read of a renderer not watched yet is answered from its pose now (the same answer unless
+  // it moved since the frame ended); from then on it is kept at every frame end.
+  bool isVisible() const {
+    Watch();
+    return visible_;
+  }
   // World pose and bounds as of the end of the last frame (the renderer draws with these).
-  const Matrix4& localToWorld() const { return world_; }
-  const Bounds& worldBounds() const { return worldBounds_; }
+  const Matrix4& localToWorld() const {
+    Watch();
+    return world_;
+  }
+  const Bounds& worldBounds() const {
+    Watch();
+    return worldBounds_;
+  }
+  // Keeps the answers above at every frame end from now on, headless too; components that will read
+  // them call it when they are made, so even their first read is of the last frame's end.
+  void WatchVisibility() const {
+    if (!watched_) StartWatching(true);
+  }
 
   void OnEnable() override;
   void OnDisable() override;
 
  private:
   friend class RenderScene;
+  void Watch() const {
+    if (!watched_) StartWatching(false);
+  }
+  void StartWatching(bool always) const;
   std::vector<float> weights_;
   uint64_t weightsVersion_ = 0;
   bool visible_ = false;
@@ -53,6 +74,8 @@ class MeshRenderer : public Component {
   bool poseValid_ = false;
   uint64_t poseTransformVersion_ = 0;
   uint64_t poseMeshVersion_ = 0;  // 0: no mesh
+  bool watched_ = false;          // kept at every frame end (stays so while disabled)
+  uint64_t enabledAtFrameEnd_ = 0;  // the scene's frame-end count when it was last enabled
 };
 
 // Outlines every MeshRenderer on its object and below it: a band of `color` around the silhouette,

@@ -35,28 +35,49 @@ Light* RenderScene::mainLight() const {
 }
 
 // Most of the yard stands still, so a renderer's world pose and bounds are kept until its transform
-// chain or its mesh shows a new stamp (both stamps only grow and never repeat); only the frustum test
-// runs for every renderer in every frame. It stays here rather than in isVisible(): asked later, the
-// answer would come from poses moved since the frame ended.
+// chain or its mesh shows a new stamp (both stamps only grow and never repeat). It is worked out at the
+// frame end rather than when read: asked later, the answer would come from poses moved since the frame
+// ended.
+void RenderScene::Refresh(MeshRenderer& r, const Frustum& f, bool seeing) {
+  const uint64_t transformVersion = r.transform().version();
+  const uint64_t meshVersion = r.mesh ? r.mesh->version() : 0;
+  const bool kept =
+      r.poseValid_ && r.poseTransformVersion_ == transformVersion && r.poseMeshVersion_ == meshVersion;
+  if (!kept) {
+    r.world_ = r.transform().localToWorldMatrix();
+    r.worldBounds_ = r.mesh ? r.mesh->bounds().Transformed(r.world_) : Bounds{Vector3(r.world_[3]), Vector3(0)};
+    r.poseValid_ = true;
+    r.poseTransformVersion_ = transformVersion;
+    r.poseMeshVersion_ = meshVersion;
+  }
+  r.visible_ = seeing && r.mesh && f.Intersects(r.worldBounds_);
+}
+
 void RenderScene::UpdateVisibility(const Camera* camera) {
   const bool sameEngine = camera && camera->gameObject()->engine() == engine_;
   Frustum f{};
   if (sameEngine) f = Frustum::FromCamera(*camera);
-  for (MeshRenderer* r : renderers_) {
-    const uint64_t transformVersion = r->transform().version();
-    const uint64_t meshVersion = r->mesh ? r->mesh->version() : 0;
-    const bool kept = r->poseValid_ && r->poseTransformVersion_ == transformVersion &&
-                      r->poseMeshVersion_ == meshVersion;
-    if (!kept) {
-      r->world_ = r->transform().localToWorldMatrix();
-      r->worldBounds_ =
-          r->mesh ? r->mesh->bounds().Transformed(r->world_) : Bounds{Vector3(r->world_[3]), Vector3(0)};
-      r->poseValid_ = true;
-      r->poseTransformVersion_ = transformVersion;
-      r->poseMeshVersion_ = meshVersion;
-    }
-    r->visible_ = sameEngine && r->mesh && f.Intersects(r->worldBounds_);
-  }
+  for (MeshRenderer* r : renderers_) Refresh(*r, f, sameEngine);
+  allFresh_ = true;
+}
+
+// Between a full walk and the next frame end every answer is fresh: reads then (the renderer's own)
+// watch nothing.
+void RenderScene::Watch(MeshRenderer& r, bool always) {
+  if (allFresh_ && !always) return;
+  r.watched_ = true;
+  if (!r.isActiveAndEnabled()) return;  // joins the list when enabled
+  Add(watched_, &r);
+  // Enabled before the last frame end: answered now, from the pose it has kept since, most likely.
+  if (!allFresh_ && r.enabledAtFrameEnd_ < frameEnds_) Refresh(r, frustum_, seeing_);
+}
+
+void MeshRenderer::StartWatching(bool always) const {
+  auto& self = const_cast<MeshRenderer&>(*this);  // the answer's cache, not the renderer, changes
+  if (RenderScene* s = RenderScene::Find(*gameObject()->engine()))
+    s->Watch(self, always);
+  else
+    self.watched_ = true;
 }
 
 void RenderScene::OnAfterLateUpdate() {
@@ -65,15 +86,30 @@ void RenderScene::OnAfterLateUpdate() {
   for (size_t i = 0; i < particles_.size(); ++i) particles_[i]->Simulate(dt);
 }
 
-void RenderScene::OnEndOfFrame() { UpdateVisibility(Camera::main()); }
+void RenderScene::OnEndOfFrame() {
+  const Camera* camera = Camera::main();
+  seeing_ = camera && camera->gameObject()->engine() == engine_;
+  frustum_ = seeing_ ? Frustum::FromCamera(*camera) : Frustum{};
+  ++frameEnds_;
+  allFresh_ = false;
+  for (MeshRenderer* r : watched_) Refresh(*r, frustum_, seeing_);
+}
 
 // --- Component registration --------------------------------------------------------------------------
 
-void MeshRenderer::OnEnable() { RenderScene::Add(RenderScene::Of(*gameObject()->engine()).renderers_, this); }
+void MeshRenderer::OnEnable() {
+  RenderScene& s = RenderScene::Of(*gameObject()->engine());
+  RenderScene::Add(s.renderers_, this);
+  enabledAtFrameEnd_ = s.frameEnds_;
+  if (watched_) RenderScene::Add(s.watched_, this);
+}
 
 void MeshRenderer::OnDisable() {
   visible_ = false;
-  if (RenderScene* s = RenderScene::Find(*gameObject()->engine())) std::erase(s->renderers_, this);
+  if (RenderScene* s = RenderScene::Find(*gameObject()->engine())) {
+    std::erase(s->renderers_, this);
+    if (watched_) std::erase(s->watched_, this);
+  }
 }
 
 void Outline::OnEnable() { RenderScene::Add(RenderScene::Of(*gameObject()->engine()).outlines_, this); }

@@ -1,7 +1,8 @@
 #pragma once
 // Everything one Engine has to draw, kept as lists of the enabled render components, plus the settings
 // of the scene's light. It is the engine System that steps particle systems (after LateUpdate) and
-// finds what the main camera sees (at the end of the frame); the renderer in app/ only reads it.
+// finds what the main camera sees: at the end of the frame for the renderers whose visibility the game
+// reads, and for all of them when the renderer in app/ asks before it draws.
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -46,7 +47,11 @@ class RenderScene final : public System {
   Light* mainLight() const;
 
   // Writes every renderer's world pose, bounds and visibility against camera (none: nothing visible).
+  // The renderer calls it after the tick, before drawing; until the next frame ends every answer is
+  // then fresh, so reads in that time watch nothing.
   void UpdateVisibility(const Camera* camera);
+  // Renderers kept at every frame end, enabled ones only.
+  size_t watchedCount() const { return watched_.size(); }
 
   void OnAfterLateUpdate() override;
   void OnEndOfFrame() override;
@@ -61,9 +66,17 @@ class RenderScene final : public System {
   friend class Light;
   template <class T>
   static void Add(std::vector<T*>& list, T* item);
+  static void Refresh(MeshRenderer& r, const Frustum& f, bool seeing);
+  void Watch(MeshRenderer& r, bool always);
 
   Engine* engine_;
   std::vector<MeshRenderer*> renderers_;
+  std::vector<MeshRenderer*> watched_;
+  // The main camera's view at the last frame end, for a first read between frames.
+  Frustum frustum_{};
+  bool seeing_ = false;  // there was a main camera of this engine then
+  uint64_t frameEnds_ = 0;
+  bool allFresh_ = false;  // UpdateVisibility ran since the last frame end
   std::vector<ParticleSystem*> particles_;
   std::vector<Outline*> outlines_;
   std::vector<Light*> lights_;

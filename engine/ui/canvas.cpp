@@ -54,7 +54,7 @@ void Canvas::CollectDrawList(std::vector<const Graphic*>& out) const {
   auto visit = [&out](GameObject* go, const ui_detail::WalkState& s) {
     if (s.alpha <= 0) return false;
     for (const auto& c : go->components())
-      if (auto* g = dynamic_cast<const Graphic*>(c.get()); g && g->isActiveAndEnabled()) out.push_back(g);
+      if (auto* g = TypeCast<const Graphic>(c.get()); g && g->isActiveAndEnabled()) out.push_back(g);
     return true;
   };
   ui_detail::WalkCanvas(*this, visit);
@@ -82,7 +82,7 @@ void ForEachGroupAbove(const GameObject* go, F&& f) {
   // Enabled groups count even on inactive objects, so a hidden panel reports what it will show as.
   for (const Transform* t = go ? &go->transform() : nullptr; t; t = t->parent())
     for (const auto& c : t->gameObject()->components())
-      if (auto* g = dynamic_cast<const CanvasGroup*>(c.get()); g && g->enabled()) f(*g);
+      if (auto* g = TypeCast<const CanvasGroup>(c.get()); g && g->enabled()) f(*g);
 }
 }  // namespace
 

@@ -19,7 +19,7 @@ struct LiveEventSystems {
 template <class I>
 bool HasHandler(const GameObject* go) {
   for (const auto& c : go->components())
-    if (dynamic_cast<const I*>(c.get()) && c->isActiveAndEnabled()) return true;
+    if (TypeCast<const I>(c.get()) && c->isActiveAndEnabled()) return true;
   return false;
 }
 
@@ -39,7 +39,7 @@ void Send(GameObject* go, F&& call) {
   for (size_t i = 0; i < go->components().size(); ++i) {
     Component* c = go->components()[i].get();
     if (!c->isActiveAndEnabled()) continue;
-    if (I* h = dynamic_cast<I*>(c)) call(*h);
+    if (I* h = TypeCast<I>(c)) call(*h);
   }
 }
 }  // namespace
@@ -73,7 +73,7 @@ GameObject* EventSystem::Raycast(Vector2 p) const {
       // component, and most of the canvas is away from the pointer.
       if (!s.frame.screen().Contains(p)) return true;
       for (const auto& c : go->components()) {
-        auto* g = dynamic_cast<const Graphic*>(c.get());
+        auto* g = TypeCast<const Graphic>(c.get());
         if (g && g->raycastTarget && g->isActiveAndEnabled()) {
           top = go;  // later in the walk is drawn later, so the last one found is on top
           break;
@@ -122,9 +122,19 @@ void EventSystem::OnInput() {
   if (!held && !up) captured_ = false;
   data_.position = in.pointerPosition();
   data_.delta = in.pointerDelta();
-  GameObject* hitNow = Raycast(data_.position);
-  hit_ = hitNow;
-  overUI_ = hitNow != nullptr;
+  // A pointer that rests where the last test found it keeps that answer: most frames nobody touches
+  // the screen, and walking every canvas for them found the same thing each time.
+  const bool idle = !down && !held && !up;
+  GameObject* hitNow = nullptr;
+  if (idle && tested_ && data_.position == testedAt_) {
+    hitNow = hit_.get();
+  } else {
+    hitNow = Raycast(data_.position);
+    hit_ = hitNow;
+    overUI_ = hitNow != nullptr;
+    tested_ = true;
+    testedAt_ = data_.position;
+  }
 
   if (down) {
     captured_ = overUI_;

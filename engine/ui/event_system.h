@@ -2,10 +2,11 @@
 // Routes the one pointer to the UI. Runs in the Engine's input phase, before any Update reads Input, so
 // game code in the same frame already knows whether the pointer belongs to the UI.
 //
-// Each frame the pointer is hit-tested against the raycast-target graphics of every active root Canvas:
+// Each frame the pointer moves, is pressed, held or released it is hit-tested against the raycast-target graphics of every active root Canvas:
 // higher sortOrder first, and within a canvas the graphic drawn last (later in the hierarchy) first.
 // Inactive objects, disabled graphics, graphics with raycastTarget off and anything under a CanvasGroup
-// with blocksRaycasts off or effective alpha 0 are passed through.
+// with blocksRaycasts off or effective alpha 0 are passed through. A pointer resting untouched where it
+// was last tested keeps that frame's answer.
 //
 // Per frame, in order: on a press, hover changes then down; while held, hover changes then drag; on a
 // release, the last drag movement, up, click, end of drag, then hover changes.
@@ -66,6 +67,8 @@ class EventSystem final : public System {
 
   Engine* engine_;
   bool overUI_ = false;
+  bool tested_ = false;  // testedAt_ holds the position of the last hit test
+  Vector2 testedAt_{0, 0};
   bool captured_ = false;
   bool dragging_ = false;
   bool eligibleForClick_ = false;

@@ -37,7 +37,7 @@ struct WalkState {
 
 inline void ApplyGroups(const GameObject* go, WalkState& s) {
   for (const auto& c : go->components()) {
-    auto* g = dynamic_cast<const CanvasGroup*>(c.get());
+    auto* g = TypeCast<const CanvasGroup>(c.get());
     if (!g || !g->isActiveAndEnabled()) continue;
     s.alpha *= Clamp01(g->alpha);
     s.blocksRaycasts = s.blocksRaycasts && g->blocksRaycasts;

@@ -2,6 +2,11 @@
 
 namespace IdleByTovrin::GameLogic::Sounds {
 
+// Its visibility is then kept at every frame end, so the first sound reads the last frame's answer.
+void AudioEffectPlayer::Awake() {
+  if (const engine::MeshRenderer* r = _renderer.get(); r && _onlyVisibleShake) r->WatchVisibility();
+}
+
 void AudioEffectPlayer::PlayAudioEffect() {
   engine::AudioSource* source = _audioSource.get();
   if (!source) return;

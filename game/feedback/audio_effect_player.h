@@ -13,6 +13,7 @@ class AudioEffectPlayer : public engine::Component {
   engine::Ref<engine::MeshRenderer> _renderer;
   bool _onlyVisibleShake = false;  // play only while _renderer is visible to the camera
 
+  void Awake() override;
   void PlayAudioEffect();
   void StopAudioEffect();
 };

@@ -14,5 +14,6 @@ class CamShakePlayer : public engine::Component {
   engine::Ref<engine::MeshRenderer> _renderer;
   bool _onlyVisibleShake = false;  // a missing renderer counts as not visible
 
+  void Awake() override;
   void Shake();
 };

@@ -6,6 +6,7 @@
 namespace IdleByTovrin::GameLogic::Sounds {
 
 void CollectionChangeAudioEffect::Awake() {
+  if (const engine::MeshRenderer* r = _renderer.get(); r && _enableOutVisionMute) r->WatchVisibility();
   if (auto* c = itemsCollection.get())
     _itemAdded = c->ItemAddedEvent.Connect([this](Core::CollectableItems::Items::Item* item) { OnItemAdded(item); });
 }

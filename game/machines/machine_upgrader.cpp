@@ -41,7 +41,7 @@ void MachineUpgrader::OnDestroy() {
   _created.Reset();
 }
 
-IUpgreadable* MachineUpgrader::Upgreadable() const { return dynamic_cast<IUpgreadable*>(_upgreadableObject.get()); }
+IUpgreadable* MachineUpgrader::Upgreadable() const { return engine::TypeCast<IUpgreadable>(_upgreadableObject.get()); }
 
 bool MachineUpgrader::TryCost(int& cost) const {
   const IUpgreadable* u = Upgreadable();

@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "content/game_host.h"
+#include "content/sounds.h"
+#include "engine/navigation/navigation_system.h"
 #include "engine/prefs/preference_store.h"
 #include "game/infrastructure/services/ui_service.h"
 #include "game/persistence/money_service.h"
@@ -39,6 +41,41 @@ TEST(GameHost, RunsTheGameInProcessWithTheBucketAndTheInternetCheck) {
   again.StepFrames(3);
   EXPECT_EQ(AllServices::Instance().Single<MoneyService>()->CountMoney.Value(), 42)
       << "the autosave reached the disk and the next run loads it";
+}
+
+// A headless game plays its sounds into no device, so none of them is ever synthesised: start-up and
+// play pay nothing for them.
+TEST(GameHost, AHeadlessGameMakesNoSoundSamples) {
+  e2e::TempDir dir("host-silent");
+  content::GameHost host;
+  content::HostConfig cfg;
+  cfg.saveDir = dir.str();
+  std::string error;
+  ASSERT_TRUE(host.Start(cfg, &error)) << error;
+  host.StepFrames(60 * 20);
+  for (std::string_view name : content::Sounds::Names()) {
+    engine::AudioClipPtr clip = content::Sounds::Get(name);
+    ASSERT_NE(clip, nullptr) << name;
+    EXPECT_FALSE(clip->made()) << name;
+  }
+  content::Sounds::SynthesizeAll();
+  for (std::string_view name : content::Sounds::Names()) EXPECT_TRUE(content::Sounds::Get(name)->made()) << name;
+}
+
+// The yard's navigation mesh is baked once at start (machines show their stored forms in Start, and the
+// mesh follows them), and it is there for the first frames the player can act in.
+TEST(GameHost, TheYardIsBakedOnceAtStart) {
+  e2e::TempDir dir("host-bake");
+  content::GameHost host;
+  content::HostConfig cfg;
+  cfg.saveDir = dir.str();
+  std::string error;
+  ASSERT_TRUE(host.Start(cfg, &error)) << error;
+  host.StepFrames(30);
+  const engine::NavigationSystem& nav = engine::NavigationSystem::Of(host.engine());
+  EXPECT_TRUE(nav.hasMesh());
+  EXPECT_EQ(nav.meshVersion(), 1u);
+  EXPECT_TRUE(nav.lastBuild().ok) << nav.lastBuild().error;
 }
 
 // Money earned after the one autosave must survive the ways a session ends: a clean exit, and the app

@@ -32,7 +32,7 @@ class GiverRef {
   GiverRef() = default;
   GiverRef(std::nullptr_t) {}
   explicit GiverRef(IItemGiver* giver)
-      : _giver(giver), _component(giver ? dynamic_cast<engine::Component*>(giver) : nullptr) {}
+      : _giver(giver), _component(giver ? engine::TypeCast<engine::Component>(giver) : nullptr) {}
 
   IItemGiver* get() const { return _component.get() ? _giver : nullptr; }
   engine::Component* component() const { return _component.get(); }

@@ -38,6 +38,42 @@ TEST(AudioClip, RefusesWhatIsNotWholeMonoOrStereoFrames) {
   EXPECT_DOUBLE_EQ(clip->length(), 0.5);
 }
 
+// A clip from a recipe: its length is there at once, its samples at the first read and only then,
+// made once however many threads ask together, cut or padded to the stated length.
+TEST(AudioClip, FromARecipeKnowsItsLengthAtOnceAndMakesItsSamplesOnceWhenFirstRead) {
+  EXPECT_EQ(engine::AudioClip::CreateLazy("x", 3, 10, [] { return std::vector<float>(30); }), nullptr);
+  EXPECT_EQ(engine::AudioClip::CreateLazy("x", 1, -1, [] { return std::vector<float>(); }), nullptr);
+  EXPECT_EQ(engine::AudioClip::CreateLazy("x", 1, 10, nullptr), nullptr);
+  struct Case {
+    int channels;
+    int64_t frames;
+    size_t made;  // samples the recipe returns
+  } cases[] = {{1, 480, 480}, {2, 240, 100}, {1, 100, 700}, {2, 0, 4}};
+  for (const Case& c : cases) {
+    std::atomic<int> calls{0};
+    auto clip = engine::AudioClip::CreateLazy("Beep", c.channels, c.frames, [&calls, n = c.made] {
+      ++calls;
+      return std::vector<float>(n, 0.5f);
+    });
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->frames(), c.frames);
+    EXPECT_DOUBLE_EQ(clip->length(), static_cast<double>(c.frames) / engine::AudioClip::kSampleRate);
+    EXPECT_FALSE(clip->made());
+    EXPECT_EQ(calls.load(), 0) << "nothing is made before a read";
+    std::vector<std::thread> readers;
+    std::vector<size_t> sizes(4);
+    for (size_t i = 0; i < sizes.size(); ++i) readers.emplace_back([&, i] { sizes[i] = clip->samples().size(); });
+    for (auto& t : readers) t.join();
+    EXPECT_EQ(calls.load(), 1);
+    EXPECT_TRUE(clip->made());
+    const size_t want = static_cast<size_t>(c.frames) * static_cast<size_t>(c.channels);
+    for (size_t n : sizes) EXPECT_EQ(n, want);
+    const auto s = clip->samples();
+    const size_t kept = std::min(want, c.made);
+    for (size_t i = 0; i < s.size(); ++i) ASSERT_EQ(s[i], i < kept ? 0.5f : 0.f) << "sample " << i;
+  }
+}
+
 struct ChannelCase {
   const char* name;
   int clipChannels;

@@ -255,6 +255,38 @@ TEST_F(TransformTest, VersionChangesWhenTheObjectOrAnAncestorMoves) {
   EXPECT_NE(c->transform().version(), v1);
 }
 
+// Writing what a transform already holds is no change: neither it nor anything below is stamped. A
+// real change, however small, still is.
+TEST_F(TransformTest, WritingTheValueItHoldsStampsNothing) {
+  GameObject* p = Make("p");
+  GameObject* c = Make("c", &p->transform());
+  p->transform().SetLocalPosition({1, 2, 3});
+  p->transform().SetLocalEulerAngles({0, 30, 0});
+  p->transform().SetLocalScale({2, 2, 2});
+  struct Write {
+    const char* name;
+    void (*same)(Transform&);
+    void (*moved)(Transform&);
+  } writes[] = {
+      {"local position", [](Transform& t) { t.SetLocalPosition({1, 2, 3}); },
+       [](Transform& t) { t.SetLocalPosition({1, 2, 3.0001f}); }},
+      {"local rotation", [](Transform& t) { t.SetLocalRotation(t.localRotation()); },
+       [](Transform& t) { t.SetLocalEulerAngles({0, 31, 0}); }},
+      {"world rotation of a root", [](Transform& t) { t.SetRotation(t.rotation()); },
+       [](Transform& t) { t.SetEulerAngles({0, 32, 0}); }},
+      {"local scale", [](Transform& t) { t.SetLocalScale({2, 2, 2}); }, [](Transform& t) { t.SetLocalScale({2, 2, 3}); }},
+  };
+  for (const Write& w : writes) {
+    const uint64_t parentBefore = p->transform().version(), childBefore = c->transform().version();
+    w.same(p->transform());
+    EXPECT_EQ(p->transform().version(), parentBefore) << w.name;
+    EXPECT_EQ(c->transform().version(), childBefore) << w.name;
+    w.moved(p->transform());
+    EXPECT_GT(p->transform().version(), parentBefore) << w.name;
+    EXPECT_GT(c->transform().version(), childBefore) << w.name << ": the child moved with it";
+  }
+}
+
 // root > mid > leaf > below, with aside a sibling of mid and outside another root. Each case changes one
 // of them; the leaf's version must change exactly when the leaf or one of its ancestors changed.
 struct Chain {

@@ -248,6 +248,47 @@ TEST_F(Visibility, ARendererThatStandsStillIsTestedAgainstTheCameraOfEachFrame) 
   EXPECT_FALSE(r->isVisible());
 }
 
+// A headless frame end works out only the renderers someone reads; the renderer's walk before drawing
+// answers for all of them, and reads after it watch nothing.
+TEST_F(Visibility, OnlyReadRenderersAreKeptAtTheFrameEndAndADrawnFrameAnswersForAll) {
+  MeshRenderer* read = AddBox({0, 0, 10});
+  MeshRenderer* unread = AddBox({30, 0, 10});  // out of view
+  Frame();
+  RenderScene* scene = RenderScene::Find(engine);
+  ASSERT_NE(scene, nullptr);
+  EXPECT_EQ(scene->watchedCount(), 0u);
+  EXPECT_TRUE(read->isVisible()) << "a first read between frames answers for the last frame end";
+  EXPECT_EQ(scene->watchedCount(), 1u);
+  read->transform().SetPosition({30, 0, 10});
+  EXPECT_TRUE(read->isVisible()) << "a watched renderer's answer holds until the frame ends";
+  Frame();
+  EXPECT_FALSE(read->isVisible());
+
+  unread->transform().SetPosition({0, 0, 10});  // into view, never read
+  scene->UpdateVisibility(camera);
+  EXPECT_TRUE(unread->isVisible());
+  EXPECT_NEAR(Distance(unread->worldBounds().center, Vector3(0, 0, 10)), 0, 1e-4f);
+  EXPECT_EQ(scene->watchedCount(), 1u) << "reads after a full walk watch nothing";
+
+  read->SetEnabled(false);
+  EXPECT_EQ(scene->watchedCount(), 0u);
+  read->transform().SetPosition({0, 0, 10});
+  read->SetEnabled(true);
+  EXPECT_EQ(scene->watchedCount(), 1u) << "watching survives a disable";
+  EXPECT_FALSE(read->isVisible()) << "enabled after the frame ended: not known yet";
+  Frame();
+  EXPECT_TRUE(read->isVisible());
+}
+
+// Enabled in this frame and read before it ends: the last frame end did not see it.
+TEST_F(Visibility, ARendererEnabledSinceTheFrameEndedReadsAsNotVisible) {
+  Frame();
+  MeshRenderer* r = AddBox({0, 0, 10});
+  EXPECT_FALSE(r->isVisible());
+  Frame();
+  EXPECT_TRUE(r->isVisible());
+}
+
 TEST_F(Visibility, ASteadyFrameOfRenderersAndEffectsAllocatesNothing) {
   for (int i = 0; i < 200; ++i) AddBox({static_cast<float>(i % 20) - 10, 0, static_cast<float>(i / 20) * 3 + 5});
   GameObject* fx = engine.CreateGameObject("Sparks");

@@ -65,6 +65,27 @@ TEST_P(HitTest, TopmostRaycastTargetWins) {
   EXPECT_EQ(events.IsPointerOverUI(), std::string(c.expected) != "");
 }
 
+// A pointer resting untouched keeps its last answer, but whatever it does next (a press where it
+// rests, a move) is tested against the UI of that frame.
+TEST_F(HitFixture, APressOrAMoveAfterRestingIsTestedAgainstTheUiOfItsFrame) {
+  auto hitName = [this] { return std::string(events.hit() ? events.hit()->name() : ""); };
+  Frame(false, kCentre);
+  EXPECT_EQ(hitName(), "Top");
+  overlay->gameObject()->SetActive(true);  // opens under the resting pointer
+  Frame(false, kCentre);
+  Frame(true, kCentre);
+  EXPECT_EQ(hitName(), "Overlay");
+  Frame(false, kCentre);
+  overlay->gameObject()->SetActive(false);
+  Frame(false, kCentre + Vector2(1, 0));
+  EXPECT_EQ(hitName(), "Top");
+  panel->gameObject()->SetActive(false);
+  Frame(false, kCentre + Vector2(1, 0));
+  Frame(false, kCorner);
+  EXPECT_EQ(hitName(), "Back");
+  EXPECT_TRUE(events.IsPointerOverUI());
+}
+
 const HitCase kHitCases[] = {
     {"child above parent above background", nullptr, kCentre, "Top"},
     {"text is transparent by default", nullptr, {700, 960}, "Panel"},
