@@ -208,24 +208,55 @@ void Renderer::Impl::Render(engine::Engine& e, int w, int h) {
       for (engine::MeshRenderer* r : outlined) {
         if (!r->isActiveAndEnabled() || !r->isVisible()) continue;
         if (GpuMesh* g = MeshFor(*r))
-          for (uint32_t sm = 0; sm < r->mesh->subMeshCount(); ++sm) DrawMesh(*r, *g, sm, nullptr, o->width * pixelScale, o->color);
+          for (uint32_t sm = 0; sm < r->mesh->subMeshCount(); ++sm) DrawMesh(*r, *g, sm, nullptr, o->width * pixelScale, &o->color);
       }
     }
     gl::CullFace(GL_BACK);
 
-    transparent.clear();
-    for (engine::MeshRenderer* r : scene->renderers()) {
-      if (!r->isVisible()) continue;
+    // What shows through: drawn after the rest of the opaque scene, so the rest is in the depth buffer.
+    silhouetted.clear();
+    for (engine::Silhouette* s : scene->silhouettes()) {
+      outlined.clear();
+      s->gameObject()->GetComponentsInChildren(outlined);
+      for (engine::MeshRenderer* r : outlined) silhouetted.push_back({r, s});
+    }
+    std::sort(silhouetted.begin(), silhouetted.end());
+    auto shownThrough = [&](engine::MeshRenderer* r) {
+      auto it = std::lower_bound(silhouetted.begin(), silhouetted.end(), std::pair<engine::MeshRenderer*, const engine::Silhouette*>(r, nullptr));
+      return it != silhouetted.end() && it->first == r;
+    };
+    auto drawOpaque = [&](engine::MeshRenderer* r) {
       GpuMesh* g = MeshFor(*r);
-      if (!g) continue;
+      if (!g) return;
       for (uint32_t sm = 0; sm < r->mesh->subMeshCount(); ++sm) {
         const engine::Material* m = r->materialFor(sm);
         if (m && (m->mode == engine::MaterialMode::Transparent || m->color.a < 0.999f)) {
           transparent.push_back({r, g, sm, glm::length2(r->worldBounds().center - camPos)});
           continue;
         }
-        DrawMesh(*r, *g, sm, m, 0, {});
+        DrawMesh(*r, *g, sm, m, 0, nullptr);
       }
+    };
+    transparent.clear();
+    for (engine::MeshRenderer* r : scene->renderers())
+      if (r->isVisible() && !shownThrough(r)) drawOpaque(r);
+    if (!silhouetted.empty()) {
+      // Only where the depth already written is nearer; the parts themselves come next and cover the
+      // silhouette wherever they are in plain sight, also where one part hides another.
+      gl::DepthFunc(GL_GREATER);
+      gl::DepthMask(GL_FALSE);
+      gl::Enable(GL_BLEND);
+      gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      for (const auto& [r, s] : silhouetted) {
+        if (!r->isActiveAndEnabled() || !r->isVisible()) continue;
+        if (GpuMesh* g = MeshFor(*r))
+          for (uint32_t sm = 0; sm < r->mesh->subMeshCount(); ++sm) DrawMesh(*r, *g, sm, nullptr, 0, &s->color);
+      }
+      gl::Disable(GL_BLEND);
+      gl::DepthMask(GL_TRUE);
+      gl::DepthFunc(GL_LEQUAL);
+      for (const auto& [r, s] : silhouetted)
+        if (r->isActiveAndEnabled() && r->isVisible()) drawOpaque(r);
     }
 
     // Blob shadows: soft dark discs on the shadow plane, fainter the higher the caster floats.
@@ -259,7 +290,7 @@ void Renderer::Impl::Render(engine::Engine& e, int w, int h) {
       gl::Enable(GL_CULL_FACE);
       gl::UseProgram(meshProgram);
       gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-      for (const Transparent& t : transparent) DrawMesh(*t.renderer, *t.mesh, t.subMesh, t.renderer->materialFor(t.subMesh), 0, {});
+      for (const Transparent& t : transparent) DrawMesh(*t.renderer, *t.mesh, t.subMesh, t.renderer->materialFor(t.subMesh), 0, nullptr);
       gl::Disable(GL_CULL_FACE);
     }
 

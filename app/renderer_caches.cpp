@@ -172,7 +172,7 @@ GLuint Renderer::Impl::TextureFor(const std::string& name) {
 }
 
 void Renderer::Impl::DrawMesh(const engine::MeshRenderer& r, const GpuMesh& g, uint32_t subMesh,
-                              const engine::Material* m, float outlinePixels, const Vector4& outlineColor) {
+                              const engine::Material* m, float outlinePixels, const Vector4* flatColor) {
   const engine::SubMesh sm = r.mesh->subMesh(subMesh);
   if (sm.indexCount == 0) return;
   const Matrix4& model = r.localToWorld();
@@ -180,8 +180,8 @@ void Renderer::Impl::DrawMesh(const engine::MeshRenderer& r, const GpuMesh& g, u
   gl::UniformMatrix4fv(mu.model, 1, GL_FALSE, &model[0][0]);
   gl::UniformMatrix3fv(mu.normalMat, 1, GL_FALSE, &normalMat[0][0]);
   gl::Uniform1f(mu.outline, outlinePixels);
-  if (outlinePixels > 0) {
-    gl::Uniform4f(mu.color, outlineColor.r, outlineColor.g, outlineColor.b, outlineColor.a);
+  if (flatColor) {
+    gl::Uniform4f(mu.color, flatColor->r, flatColor->g, flatColor->b, flatColor->a);
     gl::Uniform1f(mu.flat, 1);
   } else {
     const Vector4 c = m ? m->color : Vector4(1);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "app/font.h"
@@ -149,6 +150,7 @@ struct Renderer::Impl {
   std::vector<float> sprites, spritesAdditive, ui;
   std::vector<Vector3> blendPositions, blendNormals;
   std::vector<engine::MeshRenderer*> outlined;
+  std::vector<std::pair<engine::MeshRenderer*, const engine::Silhouette*>> silhouetted;  // sorted
   struct Transparent {
     const engine::MeshRenderer* renderer;
     const GpuMesh* mesh;
@@ -185,7 +187,7 @@ struct Renderer::Impl {
   void Upload(GpuMesh& g, const engine::Mesh& m, const std::vector<Vector3>* positions,
               const std::vector<Vector3>* normals, bool indices);
   void DrawMesh(const engine::MeshRenderer& r, const GpuMesh& g, uint32_t subMesh, const engine::Material* m,
-                float outlinePixels, const Vector4& outlineColor);
+                float outlinePixels, const Vector4* flatColor);
   GLuint TextureFor(const std::string& name);
   void AddSprite(std::vector<float>& out, const Vector3& center, const Vector3& right, const Vector3& up,
                  const Cell& cell, const Vector4& color);

@@ -72,6 +72,8 @@ void Yard::MakePlayer() {
   auto* animator = model->AddComponent<engine::Animator>();
   engine::GameObject* look = e.CreateGameObject("Body", &model->transform());
   BuildWorkerModel(e, &look->transform());
+  // A big stack or a machine between him and the camera would hide the worker where he walks.
+  model->AddComponent<engine::Silhouette>();
   auto* bob = model->AddComponent<looks::WalkBobClip>();
   bob->_animator = animator;
   bob->_body = &look->transform();

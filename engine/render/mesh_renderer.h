@@ -89,6 +89,17 @@ class Outline : public Component {
   void OnDisable() override;
 };
 
+// Draws every MeshRenderer on its object and below it as a flat `color` wherever something nearer hides
+// it, so a character stays readable behind what stands between him and the camera. Its own parts do
+// not show through each other. Disable it to hide it.
+class Silhouette : public Component {
+ public:
+  Vector4 color{0.3f, 0.6f, 1.f, 0.55f};
+
+  void OnEnable() override;
+  void OnDisable() override;
+};
+
 enum class LightType { Directional };
 
 // The sun: shines along its transform's forward.

@@ -118,6 +118,12 @@ void Outline::OnDisable() {
   if (RenderScene* s = RenderScene::Find(*gameObject()->engine())) std::erase(s->outlines_, this);
 }
 
+void Silhouette::OnEnable() { RenderScene::Add(RenderScene::Of(*gameObject()->engine()).silhouettes_, this); }
+
+void Silhouette::OnDisable() {
+  if (RenderScene* s = RenderScene::Find(*gameObject()->engine())) std::erase(s->silhouettes_, this);
+}
+
 void Light::OnEnable() { RenderScene::Add(RenderScene::Of(*gameObject()->engine()).lights_, this); }
 
 void Light::OnDisable() {

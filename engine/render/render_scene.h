@@ -14,6 +14,7 @@ class Camera;
 class Light;
 class MeshRenderer;
 class Outline;
+class Silhouette;
 class ParticleSystem;
 
 struct RenderSettings {
@@ -42,6 +43,7 @@ class RenderScene final : public System {
   const std::vector<MeshRenderer*>& renderers() const { return renderers_; }
   const std::vector<ParticleSystem*>& particleSystems() const { return particles_; }
   const std::vector<Outline*>& outlines() const { return outlines_; }
+  const std::vector<Silhouette*>& silhouettes() const { return silhouettes_; }
   const std::vector<Light*>& lights() const { return lights_; }
   // The first enabled directional light; nullptr when there is none (ambient only).
   Light* mainLight() const;
@@ -63,6 +65,7 @@ class RenderScene final : public System {
   friend class MeshRenderer;
   friend class ParticleSystem;
   friend class Outline;
+  friend class Silhouette;
   friend class Light;
   template <class T>
   static void Add(std::vector<T*>& list, T* item);
@@ -79,6 +82,7 @@ class RenderScene final : public System {
   bool allFresh_ = false;  // UpdateVisibility ran since the last frame end
   std::vector<ParticleSystem*> particles_;
   std::vector<Outline*> outlines_;
+  std::vector<Silhouette*> silhouettes_;
   std::vector<Light*> lights_;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -166,6 +167,30 @@ TEST_F(YardLife, TheWorkersFeetSwingAndStepWhileWalkingAndTheChestBreathesStandi
     hi = std::max(hi, torso->localScale().y);
   }
   EXPECT_GT(hi - lo, restChest * content::YardLife().breathScale) << "the chest rises and falls";
+}
+
+TEST_F(YardLife, TheWorkerShowsThroughWhatHidesHimButTheCarsHeCarriesDoNot) {
+  engine::GameObject* player = Find(names::kPlayer);
+  std::vector<engine::Silhouette*> silhouettes;
+  player->GetComponentsInChildren(silhouettes);
+  ASSERT_EQ(silhouettes.size(), 1u);
+  engine::Silhouette* s = silhouettes.front();
+  EXPECT_TRUE(s->isActiveAndEnabled());
+  const auto& listed = engine::RenderScene::Of(host.engine()).silhouettes();
+  EXPECT_NE(std::find(listed.begin(), listed.end(), s), listed.end()) << "the renderer finds it";
+  EXPECT_GT(s->color.a, 0.2f) << "visible";
+  EXPECT_LT(s->color.a, 1.f) << "a shade, not a second worker on top of the stack";
+
+  // Every part of his body shows through; a carried car would be a blob on top of the stack.
+  engine::Transform* torso = FindUnder(player->transform(), "Torso");
+  ASSERT_NE(torso, nullptr);
+  EXPECT_TRUE(torso->IsChildOf(&s->transform()));
+  engine::GameObject* stack = Find(names::kPlayerStack);
+  ASSERT_NE(stack, nullptr);
+  EXPECT_FALSE(stack->transform().IsChildOf(&s->transform()));
+  std::vector<engine::MeshRenderer*> shown;
+  s->gameObject()->GetComponentsInChildren(shown);
+  EXPECT_GE(shown.size(), 4u) << "head, body, arms, legs";
 }
 
 TEST_F(YardLife, TheYardHumsQuietlyInALoop) {

@@ -225,7 +225,8 @@ TEST_F(Screenshots, WorldLabelsLieUnderTheCanvasesLikeTheLoadingCurtain) {
     for (int x = open.width / 4; x < open.width * 3 / 4; ++x)
       if (white(open.at(x, y))) {
         ++label;
-        showing += covered.at(x, y)[0] > 150;
+        // As white as the label: the curtain's own grey "Loading..." may lie under it.
+        showing += white(covered.at(x, y));
       }
   ASSERT_GT(label, 100) << "no stack counter in the open yard";
   EXPECT_LT(showing, label / 20) << showing << " of " << label << " label pixels show through the curtain";
