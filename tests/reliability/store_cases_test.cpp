@@ -201,8 +201,18 @@ TEST(FullDisk, IsToldAtOnceProgressIsKeptInMemoryAndTheRunFails) {
       }
     }
     game.Send(R"({"cmd":"key","key":"M"})");  // money to save
-    game.Send(R"({"cmd":"step","frames":600})");
-    ASSERT_TRUE(WaitFor(answers, "\"frame\":900")) << Read(answers);
+    // The write fails on the writer thread, so the game hears of it some wall time after the flush it
+    // asked for: step a game second at a time until it says so (a headless second takes milliseconds).
+    const std::string told = "scrapyard: cannot save progress to " + dir + "/prefs.db (";
+    int frame = 300;
+    for (int i = 0; i < 60 && Read(answers).find(told) == std::string::npos; ++i) {
+      frame += 60;
+      game.Send(R"({"cmd":"step","frames":60})");
+      ASSERT_TRUE(WaitFor(answers, "\"frame\":" + std::to_string(frame) + ",")) << Read(answers);
+      if (Read(answers).find(told) == std::string::npos) ::usleep(20000);
+    }
+    game.Send(R"({"cmd":"step","frames":1})");
+    ASSERT_TRUE(WaitFor(answers, "\"frame\":" + std::to_string(frame + 1) + ",")) << Read(answers);
     game.Send(R"({"cmd":"text","name":"SaveNoticeText"})");
     game.Send(R"({"cmd":"quit"})");
     EXPECT_EQ(game.Finish(), 3);
