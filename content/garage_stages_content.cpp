@@ -11,6 +11,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/data/data_assets.h"
+#include "engine/data/field_table.h"
 #include "engine/painting/painting.h"
 #include "engine/render/sprites.h"
 #include "engine/render/virtual_camera.h"
@@ -386,6 +387,41 @@ PumpingWheelTuning* BuildPumpingStage(engine::Engine& e, const GarageStageParts&
   return stage;
 }
 
+// Read in the file's order, a table per group, so the first fault in a file is the one told.
+constexpr engine::DataField<GarageStageSettings> kCardFields[] = {
+    {"cardStep", &GarageStageSettings::cardStep, 1.f, 2000.f, "canvas units"},
+    {"brushRadius", &GarageStageSettings::brushRadius, 0.01f, 5.f, "m"},
+    {"paintSoundDuration", &GarageStageSettings::paintSoundDuration, 0.f, 30.f, "s"},
+};
+
+constexpr engine::DataField<GarageStageSettings> kDoorFields[] = {
+    {"doorCameraDistance", &GarageStageSettings::doorCameraDistance, 0.5f, 50.f, "m"},
+    {"doorCameraPitch", &GarageStageSettings::doorCameraPitch, -89.f, 89.f, "deg"},
+    {"hoodPauseDelay", &GarageStageSettings::hoodPauseDelay, 0.f, 30.f, "s"},
+};
+
+constexpr engine::DataField<GarageStageSettings> kPumpFields[] = {
+    {"strokeSeconds", &GarageStageSettings::strokeSeconds, 0.05f, 30.f, "s"},
+    {"strokePressure", &GarageStageSettings::strokePressure, 0.01f, 1.f, "pressure"},
+    {"squeezeWeight", &GarageStageSettings::squeezeWeight, 0.f, 100.f, "weight"},
+    {"gaugeGoodFrom", &GarageStageSettings::gaugeGoodFrom, 0.f, 1.f, "pressure"},
+    {"gaugeWorstFrom", &GarageStageSettings::gaugeWorstFrom, 1.f, 3.f, "pressure"},
+};
+
+constexpr engine::DataField<GarageStageSettings> kGaugeFields[] = {
+    {"gaugeOverDegrees", &GarageStageSettings::gaugeOverDegrees, -70.f, 0.f, "deg"},
+    {"needleSeconds", &GarageStageSettings::needleSeconds, 0.01f, 5.f, "s"},
+    {"popupPhaseSeconds", &GarageStageSettings::popupPhaseSeconds, 0.f, 5.f, "s"},
+};
+
+constexpr engine::DataField<GarageStageSettings> kPumpPlaceFields[] = {
+    {"pumpBack", &GarageStageSettings::pumpBack, -2.f, 2.f, "m"},
+    {"pumpOut", &GarageStageSettings::pumpOut, -2.f, 2.f, "m"},
+    {"pumpCameraDistance", &GarageStageSettings::pumpCameraDistance, 0.5f, 50.f, "m"},
+    {"pumpCameraPitch", &GarageStageSettings::pumpCameraPitch, -89.f, 89.f, "deg"},
+    {"pumpCameraHeading", &GarageStageSettings::pumpCameraHeading, -360.f, 360.f, "deg"},
+};
+
 }  // namespace
 
 const GarageStageSettings& GarageStageTuning() {
@@ -397,29 +433,19 @@ const GarageStageSettings& GarageStageTuning() {
         const auto v = n.Vec3(f);
         return engine::Vector3(v[0], v[1], v[2]);
       };
-      s.cardStep = n.FloatIn("cardStep", 1.f, 2000.f);
-      s.brushRadius = n.FloatIn("brushRadius", 0.01f, 5.f);
-      s.paintSoundDuration = n.FloatIn("paintSoundDuration", 0.f, 30.f);
+      engine::ReadFields(n, s, kCardFields);
       s.hoodCameraOffset = vec("hoodCameraOffset");
-      s.doorCameraDistance = n.FloatIn("doorCameraDistance", 0.5f, 50.f);
-      s.doorCameraPitch = n.FloatIn("doorCameraPitch", -89.f, 89.f);
-      s.hoodPauseDelay = n.FloatIn("hoodPauseDelay", 0.f, 30.f);
+      engine::ReadFields(n, s, kDoorFields);
       s.collapseCameraOffset = vec("collapseCameraOffset");
       s.diskCameraOffset = vec("diskCameraOffset");
       s.spoilerCameraOffset = vec("spoilerCameraOffset");
       s.glassCameraOffset = vec("glassCameraOffset");
       s.paintCameraOffset = vec("paintCameraOffset");
-      s.strokeSeconds = n.FloatIn("strokeSeconds", 0.05f, 30.f);
-      s.strokePressure = n.FloatIn("strokePressure", 0.01f, 1.f);
-      s.squeezeWeight = n.FloatIn("squeezeWeight", 0.f, 100.f);
-      s.gaugeGoodFrom = n.FloatIn("gaugeGoodFrom", 0.f, 1.f);
-      s.gaugeWorstFrom = n.FloatIn("gaugeWorstFrom", 1.f, 3.f);
+      engine::ReadFields(n, s, kPumpFields);
       // A band no wider than a stroke could be stepped over: a tyre that can never be pumped.
       if (s.gaugeWorstFrom - s.gaugeGoodFrom <= s.strokePressure)
         n.Fail("gaugeWorstFrom", "the good band (from gaugeGoodFrom to gaugeWorstFrom) must be wider than strokePressure");
-      s.gaugeOverDegrees = n.FloatIn("gaugeOverDegrees", -70.f, 0.f);
-      s.needleSeconds = n.FloatIn("needleSeconds", 0.01f, 5.f);
-      s.popupPhaseSeconds = n.FloatIn("popupPhaseSeconds", 0.f, 5.f);
+      engine::ReadFields(n, s, kGaugeFields);
       const std::vector<engine::JsonNode> colors = n.Array("popupColors");
       if (colors.size() != 3) n.Fail("popupColors", "expected three colours (not enough, good, too much)");
       for (size_t i = 0; i < 3; ++i) {
@@ -427,11 +453,7 @@ const GarageStageSettings& GarageStageTuning() {
         if (c.size() != 3) colors[i].Fail("", "expected [r, g, b]");
         s.popupColors[i] = {c[0].AsFloatIn(0, 1), c[1].AsFloatIn(0, 1), c[2].AsFloatIn(0, 1)};
       }
-      s.pumpBack = n.FloatIn("pumpBack", -2.f, 2.f);
-      s.pumpOut = n.FloatIn("pumpOut", -2.f, 2.f);
-      s.pumpCameraDistance = n.FloatIn("pumpCameraDistance", 0.5f, 50.f);
-      s.pumpCameraPitch = n.FloatIn("pumpCameraPitch", -89.f, 89.f);
-      s.pumpCameraHeading = n.FloatIn("pumpCameraHeading", -360.f, 360.f);
+      engine::ReadFields(n, s, kPumpPlaceFields);
       return s;
     });
     registered = true;
