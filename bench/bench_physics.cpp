@@ -43,7 +43,6 @@ struct Yard {
 
 // `zones` trigger boxes on a jittered lattice over side x side metres, `takers` trigger spheres walking.
 Yard MakeYard(int zones, int takers, float side) {
-  Physics::ResetSettings();
   Yard y;
   y.engine = std::make_unique<Engine>();
   std::mt19937 rng(11);
@@ -133,7 +132,6 @@ class Pull : public Component {
 // Loot on the ground: `bodies` spheres dropped on a pile point; either left alone (they fall asleep,
 // the common case in the yard) or pulled together the whole time (every body awake and in contact).
 void BM_Loot(benchmark::State& state) {
-  Physics::ResetSettings();
   Engine engine;
   const int count = static_cast<int>(state.range(0));
   const bool pulled = state.range(1) != 0;

@@ -6,6 +6,7 @@
 
 #include "content/yard_looks.h"
 #include "engine/data/data_assets.h"
+#include "engine/data/field_table.h"
 #include "engine/render/render.h"
 #include "engine/audio/audio.h"
 #include "engine/render/virtual_camera.h"
@@ -481,6 +482,17 @@ std::string TemplateList() {
   return s;
 }
 
+constexpr engine::DataField<GarageSettings> kGarageFields[] = {
+    {"turntableSpeed", &GarageSettings::turntableSpeed, 0.1f, 100.f, "deg/s"},
+    {"degreesPerViewport", &GarageSettings::degreesPerViewport, 0.f, 3600.f, "deg"},
+    {"changeCarDuration", &GarageSettings::changeCarDuration, 0.f, 10.f, "s"},
+    {"sellDuration", &GarageSettings::sellDuration, 0.f, 10.f, "s"},
+    {"sellWaitTime", &GarageSettings::sellWaitTime, 0.f, 10.f, "s"},
+    {"moneyBonusCoefficient", &GarageSettings::moneyBonusCoefficient, 0.f, 100.f, "factor"},
+    {"popupDuration", &GarageSettings::popupDuration, 0.f, 10.f, "s"},
+    {"cameraPriority", &GarageSettings::cameraPriority, 0, 1000, "priority"},
+};
+
 }  // namespace
 
 void RegisterGarageSettingsLoader() {
@@ -491,14 +503,7 @@ void RegisterGarageSettingsLoader() {
       return engine::Vector3(v[0], v[1], v[2]);
     };
     s.position = vec("position");
-    s.turntableSpeed = n.FloatIn("turntableSpeed", 0.1f, 100.f);
-    s.degreesPerViewport = n.FloatIn("degreesPerViewport", 0.f, 3600.f);
-    s.changeCarDuration = n.FloatIn("changeCarDuration", 0.f, 10.f);
-    s.sellDuration = n.FloatIn("sellDuration", 0.f, 10.f);
-    s.sellWaitTime = n.FloatIn("sellWaitTime", 0.f, 10.f);
-    s.moneyBonusCoefficient = n.FloatIn("moneyBonusCoefficient", 0.f, 100.f);
-    s.popupDuration = n.FloatIn("popupDuration", 0.f, 10.f);
-    s.cameraPriority = n.IntIn("cameraPriority", 0, 1000);
+    engine::ReadFields(n, s, kGarageFields);
     s.selectCameraOffset = vec("selectCameraOffset");
     s.sellCameraOffset = vec("sellCameraOffset");
     return s;

@@ -19,17 +19,17 @@ namespace content {
 // The garage's tuning, assets/Garage/Garage.json.
 struct GarageSettings {
   static constexpr const char* Path = "Garage/Garage";
-  engine::Vector3 position{0, 0, 300};  // the workshop stands here, away from the yard
-  float turntableSpeed = 10;
-  float degreesPerViewport = 360;
-  float changeCarDuration = 0.35f;
-  float sellDuration = 1;
-  float sellWaitTime = 0.5f;
-  float moneyBonusCoefficient = 1;
-  float popupDuration = 0.35f;
-  int cameraPriority = 50;  // above the yard's view
-  engine::Vector3 selectCameraOffset{3.6f, 2.4f, 5.4f};
-  engine::Vector3 sellCameraOffset{-4.2f, 2.6f, -5.6f};
+  engine::Vector3 position{};  // the workshop stands here, away from the yard
+  float turntableSpeed{};
+  float degreesPerViewport{};
+  float changeCarDuration{};
+  float sellDuration{};
+  float sellWaitTime{};
+  float moneyBonusCoefficient{};
+  float popupDuration{};
+  int cameraPriority{};  // above the yard's view
+  engine::Vector3 selectCameraOffset{};
+  engine::Vector3 sellCameraOffset{};
 };
 const GarageSettings& GarageTuning();
 

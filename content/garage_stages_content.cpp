@@ -201,7 +201,6 @@ engine::Button* FixButton(engine::Engine& e, const char* name, engine::Transform
   return button;
 }
 
-
 // --- tyre pumping ------------------------------------------------------------------------------------
 
 // Appends src to dst, moved by offset and tinted; returns the first vertex of the copy.
@@ -387,62 +386,6 @@ PumpingWheelTuning* BuildPumpingStage(engine::Engine& e, const GarageStageParts&
 }
 
 }  // namespace
-
-const GarageStageSettings& GarageStageTuning() {
-  static bool registered = false;
-  if (!registered) {
-    engine::DataAssets::RegisterLoader<GarageStageSettings>([](const engine::JsonNode& n) {
-      GarageStageSettings s;
-      auto vec = [&](const char* f) {
-        const auto v = n.Vec3(f);
-        return engine::Vector3(v[0], v[1], v[2]);
-      };
-      s.cardStep = n.FloatIn("cardStep", 1.f, 2000.f);
-      s.brushRadius = n.FloatIn("brushRadius", 0.01f, 5.f);
-      s.paintSoundDuration = n.FloatIn("paintSoundDuration", 0.f, 30.f);
-      s.hoodCameraOffset = vec("hoodCameraOffset");
-      s.doorCameraDistance = n.FloatIn("doorCameraDistance", 0.5f, 50.f);
-      s.doorCameraPitch = n.FloatIn("doorCameraPitch", -89.f, 89.f);
-      s.hoodPauseDelay = n.FloatIn("hoodPauseDelay", 0.f, 30.f);
-      s.collapseCameraOffset = vec("collapseCameraOffset");
-      s.diskCameraOffset = vec("diskCameraOffset");
-      s.spoilerCameraOffset = vec("spoilerCameraOffset");
-      s.glassCameraOffset = vec("glassCameraOffset");
-      s.paintCameraOffset = vec("paintCameraOffset");
-      s.strokeSeconds = n.FloatIn("strokeSeconds", 0.05f, 30.f);
-      s.strokePressure = n.FloatIn("strokePressure", 0.01f, 1.f);
-      s.squeezeWeight = n.FloatIn("squeezeWeight", 0.f, 100.f);
-      s.gaugeGoodFrom = n.FloatIn("gaugeGoodFrom", 0.f, 1.f);
-      s.gaugeWorstFrom = n.FloatIn("gaugeWorstFrom", 1.f, 3.f);
-      // A band no wider than a stroke could be stepped over: a tyre that can never be pumped.
-      if (s.gaugeWorstFrom - s.gaugeGoodFrom <= s.strokePressure)
-        n.Fail("gaugeWorstFrom", "the good band (from gaugeGoodFrom to gaugeWorstFrom) must be wider than strokePressure");
-      s.gaugeOverDegrees = n.FloatIn("gaugeOverDegrees", -70.f, 0.f);
-      s.needleSeconds = n.FloatIn("needleSeconds", 0.01f, 5.f);
-      s.popupPhaseSeconds = n.FloatIn("popupPhaseSeconds", 0.f, 5.f);
-      const std::vector<engine::JsonNode> colors = n.Array("popupColors");
-      if (colors.size() != 3) n.Fail("popupColors", "expected three colours (not enough, good, too much)");
-      for (size_t i = 0; i < 3; ++i) {
-        const std::vector<engine::JsonNode> c = colors[i].AsArray();
-        if (c.size() != 3) colors[i].Fail("", "expected [r, g, b]");
-        s.popupColors[i] = {c[0].AsFloatIn(0, 1), c[1].AsFloatIn(0, 1), c[2].AsFloatIn(0, 1)};
-      }
-      s.pumpBack = n.FloatIn("pumpBack", -2.f, 2.f);
-      s.pumpOut = n.FloatIn("pumpOut", -2.f, 2.f);
-      s.pumpCameraDistance = n.FloatIn("pumpCameraDistance", 0.5f, 50.f);
-      s.pumpCameraPitch = n.FloatIn("pumpCameraPitch", -89.f, 89.f);
-      s.pumpCameraHeading = n.FloatIn("pumpCameraHeading", -360.f, 360.f);
-      return s;
-    });
-    registered = true;
-  }
-  const GarageStageSettings* s = engine::DataAssets::Load<GarageStageSettings>(GarageStageSettings::Path);
-  if (!s) {
-    const std::string file = engine::DataAssets::Root() + "/" + GarageStageSettings::Path + ".json";
-    throw engine::DataError(file, "", file + ": cannot open file");
-  }
-  return *s;
-}
 
 void RegisterGarageStagePrefabs(engine::Engine& e) {
   for (const char* name : {names::kPaintCard, names::kGlassCard, names::kSpoilerCard, names::kWheelCard})

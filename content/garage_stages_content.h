@@ -14,33 +14,33 @@ namespace content {
 
 struct GarageStageSettings {
   static constexpr const char* Path = "Garage/GarageStages";
-  float cardStep = 212;          // row spacing of the option cards
-  float brushRadius = 0.35f;     // metres
-  float paintSoundDuration = 1.5f;
-  engine::Vector3 hoodCameraOffset{0.f, 2.2f, 3.4f};  // from the hood, which it follows
-  float doorCameraDistance = 4.2f;                    // the door camera orbits the door this far out
-  float doorCameraPitch = 18;
-  float hoodPauseDelay = 1.5f;
-  engine::Vector3 collapseCameraOffset{0.f, 1.2f, 5.2f};
-  engine::Vector3 diskCameraOffset{2.8f, 1.4f, 3.6f};
-  engine::Vector3 spoilerCameraOffset{-2.6f, 2.4f, -4.6f};
-  engine::Vector3 glassCameraOffset{3.2f, 2.2f, 1.6f};
-  engine::Vector3 paintCameraOffset{4.4f, 2.8f, 3.4f};
+  float cardStep{};     // row spacing of the option cards
+  float brushRadius{};  // metres
+  float paintSoundDuration{};
+  engine::Vector3 hoodCameraOffset{};  // from the hood, which it follows
+  float doorCameraDistance{};          // the door camera orbits the door this far out
+  float doorCameraPitch{};
+  float hoodPauseDelay{};
+  engine::Vector3 collapseCameraOffset{};
+  engine::Vector3 diskCameraOffset{};
+  engine::Vector3 spoilerCameraOffset{};
+  engine::Vector3 glassCameraOffset{};
+  engine::Vector3 paintCameraOffset{};
   // Tyre pumping.
-  float strokeSeconds = 2;      // one stroke of the pump
-  float strokePressure = 0.1f;  // what a stroke adds (1 is a full tyre)
-  float squeezeWeight = 100;    // the pump's blend weight at the bottom of a stroke
-  float gaugeGoodFrom = 0.92f;  // the good band, exclusive at both ends
-  float gaugeWorstFrom = 1.3f;
-  float gaugeOverDegrees = -7;  // the needle's extra turn per stroke past full
-  float needleSeconds = 0.25f;
-  float popupPhaseSeconds = 0.3f;  // fade in, hold, fade out each
-  std::array<engine::Vector3, 3> popupColors{{{1, 0.8f, 0.2f}, {0.35f, 1, 0.4f}, {1, 0.3f, 0.25f}}};  // not enough, good, too much
-  float pumpBack = 0.6f;  // from the wheel, along its forward
-  float pumpOut = 0.3f;   // from the wheel, away from the car
-  float pumpCameraDistance = 3.8f;
-  float pumpCameraPitch = 20;
-  float pumpCameraHeading = 90;  // orbit heading that shows the car's left side
+  float strokeSeconds{};   // one stroke of the pump
+  float strokePressure{};  // what a stroke adds (1 is a full tyre)
+  float squeezeWeight{};   // the pump's blend weight at the bottom of a stroke
+  float gaugeGoodFrom{};   // the good band, exclusive at both ends
+  float gaugeWorstFrom{};
+  float gaugeOverDegrees{};  // the needle's extra turn per stroke past full
+  float needleSeconds{};
+  float popupPhaseSeconds{};                     // fade in, hold, fade out each
+  std::array<engine::Vector3, 3> popupColors{};  // not enough, good, too much
+  float pumpBack{};                              // from the wheel, along its forward
+  float pumpOut{};                               // from the wheel, away from the car
+  float pumpCameraDistance{};
+  float pumpCameraPitch{};
+  float pumpCameraHeading{};  // orbit heading that shows the car's left side
 };
 const GarageStageSettings& GarageStageTuning();
 

@@ -5,6 +5,7 @@
 
 #include "content/garage_stages_content.h"
 #include "engine/data/data_assets.h"
+#include "engine/data/field_table.h"
 #include "engine/render/sprites.h"
 #include "engine/ui/ui.h"
 #include "game/garage/cards/group_viewer.h"
@@ -42,11 +43,15 @@ engine::Vector2 Point2(const engine::JsonNode& n) {
   return {v[0].AsFloatIn(-5000.f, 5000.f), v[1].AsFloatIn(-5000.f, 5000.f)};
 }
 
+constexpr engine::DataField<GarageTutorSettings> kTutorFields[] = {
+    {"moveSpeed", &GarageTutorSettings::moveSpeed, 0.f, 10.f, "s"},
+    {"holdUpDuration", &GarageTutorSettings::holdUpDuration, 0.f, 10.f, "s"},
+    {"pressScale", &GarageTutorSettings::pressScale, 0.1f, 2.f, "scale"},
+};
+
 GarageTutorSettings LoadGarageTutor(const engine::JsonNode& n) {
   GarageTutorSettings s;
-  s.moveSpeed = n.FloatIn("moveSpeed", 0.f, 10.f);
-  s.holdUpDuration = n.FloatIn("holdUpDuration", 0.f, 10.f);
-  s.pressScale = n.FloatIn("pressScale", 0.1f, 2.f);
+  engine::ReadFields(n, s, kTutorFields);
   s.oneTapCurve = n.Curve("oneTapCurve", 10.f);
   s.doubleTapCurve = n.Curve("doubleTapCurve", 10.f);
   s.holdTapCurve = n.Curve("holdTapCurve", 10.f);

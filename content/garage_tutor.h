@@ -19,13 +19,13 @@ namespace content {
 
 struct GarageTutorSettings {
   static constexpr const char* Path = "Garage/FingerTutor";
-  float moveSpeed = 0.6f;  // seconds one glide takes
-  float holdUpDuration = 0.3f;
-  float pressScale = 0.8f;
+  float moveSpeed{};  // seconds one glide takes
+  float holdUpDuration{};
+  float pressScale{};
   engine::AnimationCurve oneTapCurve, doubleTapCurve, holdTapCurve;
-  engine::Vector2 fingerSize{150, 190};
-  bool camberBreaksOnTouch = true;
-  bool paintBreaksOnTouch = true;
+  engine::Vector2 fingerSize{};
+  bool camberBreaksOnTouch{};
+  bool paintBreaksOnTouch{};
   // The paint stroke over the car, canvas units from the screen's centre.
   std::array<engine::Vector2, 6> paintStroke{};
   std::string hoodKey, doorKey, camberKey, spoilerKey, paintKey, pumpKey;

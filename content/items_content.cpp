@@ -6,6 +6,7 @@
 #include "content/yard_looks.h"
 
 #include "engine/data/data_assets.h"
+#include "engine/data/field_table.h"
 #include "engine/physics/physics.h"
 #include "game/infrastructure/asset_management/asset_path.h"
 #include "game/items/create/items_spawn_settings.h"
@@ -103,12 +104,16 @@ engine::GameObject* BuildItem(engine::Engine& e, const ItemTemplate& t) {
   return go;
 }
 
+constexpr engine::DataField<ItemsSpawnSettings> kSpawnFields[] = {
+    {"spawnCarChance", &ItemsSpawnSettings::_spawnCarChance, 0.f, 1.f, "0..1"},
+};
+
 }  // namespace
 
 void RegisterItemDataLoaders() {
   engine::DataAssets::RegisterLoader<ItemsSpawnSettings>([](const engine::JsonNode& n) {
     ItemsSpawnSettings s;
-    s._spawnCarChance = n.FloatIn("spawnCarChance", 0.f, 1.f);
+    engine::ReadFields(n, s, kSpawnFields);
     s._carsSpawnData = ReadSpawnList(n, "carsSpawnData");
     s._scrapCarsSpawnData = ReadSpawnList(n, "scrapCarsSpawnData");
     s._detailsSpawnData = ReadSpawnList(n, "detailsSpawnData");

@@ -2,9 +2,9 @@
 // Physics of the engine: named layers and their collision matrix, sphere and box colliders (trigger or
 // solid), rigid bodies with gravity, ground and body-body contact, trigger enter/exit, and queries.
 //
-// Settings (layer names, matrix, gravity, ground, grid cell) are process-wide, like a project's settings;
-// the simulated world belongs to one Engine (see PhysicsSystem). The static queries act on the world of
-// Engine::Current().
+// Settings (layer names, matrix, gravity, ground, grid cell) and the simulated world (see PhysicsSystem)
+// belong to one Engine, so a new Engine starts from the defaults, only "Default" named. The static calls
+// act on Engine::Current().
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
@@ -64,8 +64,6 @@ class Physics {
   // Edge of a broad-phase cell on the ground plane; a few times the size of a typical collider.
   static void SetGridCellSize(float metres);  // default 4
   static float gridCellSize();
-  // Back to the defaults above, only "Default" named. Tests start from here.
-  static void ResetSettings();
 
   // --- Queries on the current Engine's world, as its transforms are now; results in creation order ---
   // Colliders whose shape meets the sphere; `out` is cleared first. True when any.

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "engine/core/engine.h"
 #include "engine/physics/physics.h"
 
 namespace engine {
@@ -21,10 +22,7 @@ void Settings::Reset() {
   ++matrixRevision;
 }
 
-Settings& GlobalSettings() {
-  static Settings s;
-  return s;
-}
+Settings& GlobalSettings() { return Engine::Current().Module<Settings>(); }
 
 }  // namespace physics_detail
 
@@ -154,8 +152,6 @@ void Physics::SetGridCellSize(float metres) {
   ++s.revision;
 }
 float Physics::gridCellSize() { return GlobalSettings().cellSize; }
-
-void Physics::ResetSettings() { GlobalSettings().Reset(); }
 
 // --- Queries -----------------------------------------------------------------------------------------
 

@@ -1,9 +1,14 @@
 #pragma once
-// Process-wide physics settings behind Physics:: and PhysicsLayers::.
+// The current Engine's physics settings behind Physics:: and PhysicsLayers:: (a module of the Engine,
+// so a new Engine starts from the defaults).
 #include <cstdint>
 #include <string>
 
 #include "engine/core/math.h"
+
+namespace engine {
+class Engine;
+}
 
 namespace engine::physics_detail {
 
@@ -19,7 +24,7 @@ struct Settings {
   uint32_t revision = 1;
   uint32_t matrixRevision = 1;  // bumped by every change of names' pairs meeting
 
-  Settings() { Reset(); }
+  explicit Settings(Engine&) { Reset(); }
   void Reset();
   bool Meet(int a, int b) const {
     return static_cast<unsigned>(a) < 32 && static_cast<unsigned>(b) < 32 && ((collide[a] >> b) & 1u);

@@ -11,6 +11,7 @@
 #include "content/content.h"
 #include "content/game_host.h"
 #include "content/physics_content.h"
+#include "engine/core/engine.h"
 #include "engine/data/data_assets.h"
 #include "engine/physics/physics.h"
 
@@ -29,11 +30,10 @@ std::string ReadText(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
-// Every case starts from the engine's defaults and from an asset folder of its own.
+// Every case starts from a new Engine's defaults and from an asset folder of its own.
 class PhysicsLayersAssetTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Physics::ResetSettings();
     previousRoot = engine::DataAssets::Root();
     dir = (fs::temp_directory_path() / ("scrapyard_road_" + std::to_string(::getpid()) + "_" +
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name()))
@@ -48,7 +48,6 @@ class PhysicsLayersAssetTest : public ::testing::Test {
     engine::DataAssets::ClearCache();
     engine::DataAssets::SetRoot(previousRoot);
     fs::remove_all(dir);
-    Physics::ResetSettings();
   }
   std::string Assets() const { return dir + "/assets"; }
   void Write(const std::string& path, const std::string& text) {
@@ -73,6 +72,7 @@ class PhysicsLayersAssetTest : public ::testing::Test {
   }
   static int Layer(const char* name) { return PhysicsLayers::NameToLayer(name); }
 
+  engine::Engine engine;  // whose settings the layers go to
   std::string previousRoot;
   std::string dir;
 };

@@ -88,13 +88,11 @@ class CharacterWorld : public testing_support::GameTest {
 
   void SetUp() override {
     GameTest::SetUp();
-    engine::Physics::ResetSettings();
     services().RegisterSingle<ISaveLoadServiceByTovrin>(std::make_unique<SaveLoadServiceByTovrin>());
     input = services().RegisterSingle<IInputService>(std::make_unique<MobileInputService>());
   }
   void TearDown() override {
     GameTest::TearDown();
-    engine::Physics::ResetSettings();
   }
 
   // Floor, machine and camera; the mesh is baked before the character is placed on it.

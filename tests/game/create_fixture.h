@@ -43,7 +43,6 @@ inline constexpr const char* kMoney = "Items/Res/Money";
 class CreateWorld : public testing_support::GameTest {
  protected:
   void SetUp() override {
-    engine::Physics::ResetSettings();
     GameTest::SetUp();
     engine::Random::InitState(20240611);
     content::RegisterItemPrefabs(*world);
@@ -51,7 +50,6 @@ class CreateWorld : public testing_support::GameTest {
   }
   void TearDown() override {
     GameTest::TearDown();
-    engine::Physics::ResetSettings();
   }
 
   static ItemsSpawnSettings Settings(float carChance, std::vector<ItemSpawnData> cars,

@@ -72,7 +72,6 @@ class MachinesWorld : public testing_support::GameTest {
   static constexpr float kFrame = 1.f / 60.f;
 
   void SetUp() override {
-    engine::Physics::ResetSettings();
     GameTest::SetUp();
     std::string error;
     ASSERT_TRUE(engine::Physics::ConfigureLayers({"Default", "Player", "Zone"}, {{"Zone", "Default"}}, &error)) << error;
@@ -83,7 +82,6 @@ class MachinesWorld : public testing_support::GameTest {
   }
   void TearDown() override {
     GameTest::TearDown();
-    engine::Physics::ResetSettings();
     engine::Haptics::Recorder().Reset();
   }
 

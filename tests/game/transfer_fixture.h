@@ -26,12 +26,10 @@ using Internal::Utils::TriggerObserver;
 class TransferWorld : public ItemsWorld {
  protected:
   void SetUp() override {
-    engine::Physics::ResetSettings();
     ItemsWorld::SetUp();
   }
   void TearDown() override {
     ItemsWorld::TearDown();
-    engine::Physics::ResetSettings();
   }
 
   // A pile: a collection with `count` arrived money items, and the giver handing them out.

@@ -15,7 +15,7 @@ class ItemsSpawnSettings {
  public:
   static constexpr const char* Path = "Items/ItemsSpawnSettings";
 
-  float _spawnCarChance = 0.f;  // 0..1: how much of the loot is whole cars rather than scrap cars
+  float _spawnCarChance{};  // 0..1: how much of the loot is whole cars rather than scrap cars
   // The index of a whole car here is its id: parked cars are stored and recreated by it.
   std::vector<ItemSpawnData> _carsSpawnData;
   std::vector<ItemSpawnData> _scrapCarsSpawnData;

@@ -24,6 +24,26 @@ TEST_F(Layers, DefaultIsLayerZeroAndEveryPairMeets) {
     for (int b = 0; b < 32; ++b) ASSERT_TRUE(Physics::GetLayersCollide(a, b)) << a << "," << b;
 }
 
+// The settings are the Engine's: what one Engine was told, the next one made does not inherit.
+TEST(PhysicsSettings, BelongToTheirEngineSoANewOneStartsFromTheDefaults) {
+  {
+    Engine first;
+    ASSERT_TRUE(PhysicsLayers::SetLayerName(4, "Zone"));
+    Physics::SetLayersCollide(4, 0, false);
+    Physics::SetGravity({0, -1, 0});
+    Physics::SetGroundEnabled(false);
+    Physics::SetGridCellSize(9);
+    ASSERT_EQ(PhysicsLayers::NameToLayer("Zone"), 4);
+  }
+  Engine second;
+  EXPECT_EQ(PhysicsLayers::NameToLayer("Zone"), -1);
+  EXPECT_EQ(PhysicsLayers::LayerToName(0), "Default");
+  EXPECT_TRUE(Physics::GetLayersCollide(4, 0));
+  EXPECT_FLOAT_EQ(Physics::gravity().y, -9.81f);
+  EXPECT_TRUE(Physics::groundEnabled());
+  EXPECT_FLOAT_EQ(Physics::gridCellSize(), 4.f);
+}
+
 TEST_F(Layers, NamingRules) {
   EXPECT_TRUE(PhysicsLayers::SetLayerName(8, "Zone"));
   EXPECT_EQ(PhysicsLayers::NameToLayer("Zone"), 8);

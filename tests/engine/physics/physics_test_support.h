@@ -41,9 +41,6 @@ class Recorder : public Component {
 // Members are public so that tables of cases can build with them.
 class PhysicsTest : public ::testing::Test {
  public:
-  PhysicsTest() { Physics::ResetSettings(); }
-  ~PhysicsTest() override { Physics::ResetSettings(); }
-
   void Frames(int n) {
     for (int i = 0; i < n; ++i) engine.Tick(1.f / 60.f);
   }

@@ -116,10 +116,9 @@ class RoadOfItem : public testing_support::GameTest {
     previousRoot = engine::DataAssets::Root();
     engine::DataAssets::SetRoot(std::string(SCRAPYARD_SOURCE_DIR) + "/assets");
     engine::DataAssets::ClearCache();
-    engine::Physics::ResetSettings();
     content::LoadDataAssets();
-    content::ApplyPhysicsLayers();
     GameTest::SetUp();
+    content::ApplyPhysicsLayers();  // on the Engine the case has just made
     engine::Random::InitState(kSeed);
     engine::IHaptics::SetInstance(nullptr);
     Haptics::SetEnabled(true);
@@ -144,7 +143,6 @@ class RoadOfItem : public testing_support::GameTest {
     connections.clear();
     GameTest::TearDown();
     Haptics::Recorder().Reset();
-    engine::Physics::ResetSettings();
     engine::DataAssets::ClearCache();
     engine::DataAssets::SetRoot(previousRoot);
   }

@@ -19,12 +19,10 @@ class ViewerAllocationTest : public ViewersWorld {
  protected:
   void SetUp() override {
     ViewersWorld::SetUp();
-    engine::Physics::ResetSettings();
     if (!test_support::AllocationCountingAvailable()) GTEST_SKIP() << "no allocation counting in this build";
   }
   void TearDown() override {
     ViewersWorld::TearDown();
-    engine::Physics::ResetSettings();
   }
   std::vector<Item*> Fill(ItemsCollection* c, int n) {
     std::vector<Item*> out;

@@ -28,12 +28,10 @@ class ForcePointTest : public ViewersWorld {
   void SetUp() override {
     ViewersWorld::SetUp();
     // Without gravity the pull is all that moves a body, so its path can be checked.
-    engine::Physics::ResetSettings();
     engine::Physics::SetGravity({0, 0, 0});
   }
   void TearDown() override {
     ViewersWorld::TearDown();
-    engine::Physics::ResetSettings();
   }
   ForcePointItemCollectionViewer* MakePile(float force, const Vector3& point = {0, 1, 0}) {
     world->BeginBuild();
