@@ -33,6 +33,7 @@
 #include "game/machines/press/press_loot_spawner.h"
 #include "game/persistence/money_service.h"
 #include "run_binary.h"
+#include "walk_to.h"
 
 namespace {
 
@@ -84,31 +85,9 @@ class FirstMinute : public ::testing::Test {
     return go ? go->GetComponent<Machine>() : nullptr;
   }
 
-  // The stick as a player holds it: toward the target as seen through the camera, released once the
-  // character is within `within` metres. Each frame runs `each` after it. Frames taken, or -1.
   int WalkTo(const engine::Vector3& target, float within, int maxFrames,
              const std::function<void()>& each = nullptr) {
-    for (int f = 1; f <= maxFrames; ++f) {
-      engine::Vector3 d = target - PlayerAt();
-      d.y = 0;
-      const bool there = glm::length(d) <= within;
-      float x = 0, y = 0;
-      if (!there) {
-        const engine::Camera* cam = engine::Camera::main();
-        engine::Vector3 right = cam->transform().right(), up = cam->transform().up();
-        right.y = up.y = 0;
-        d = glm::normalize(d);
-        x = glm::dot(d, glm::normalize(right));
-        y = glm::dot(d, glm::normalize(up));
-      }
-      host.StepFrame([&] {
-        engine::Input::Instance().SetVirtualAxis("Horizontal", x);
-        engine::Input::Instance().SetVirtualAxis("Vertical", y);
-      });
-      if (each) each();
-      if (there) return f;
-    }
-    return -1;
+    return e2e_support::WalkTo(host, target, within, maxFrames, each);
   }
   int StepUntil(const std::function<bool()>& done, int maxFrames, const std::function<void()>& each = nullptr) {
     for (int f = 1; f <= maxFrames; ++f) {

@@ -24,6 +24,7 @@
 #include "game/items/items_collection.h"
 #include "game/parking/parking.h"
 #include "run_binary.h"
+#include "walk_to.h"
 
 namespace {
 
@@ -77,28 +78,8 @@ class ParkingE2E : public ::testing::Test {
   engine::Vector3 PlayerAt() { return host.engine().Find(names::kPlayer)->transform().position(); }
   ItemsCollection* Stack() { return host.engine().Find(names::kPlayerStack)->GetComponent<ItemsCollection>(); }
 
-  // The stick toward the target as seen through the camera, released within `within` metres.
   int WalkTo(const engine::Vector3& target, float within, int maxFrames) {
-    for (int f = 1; f <= maxFrames; ++f) {
-      engine::Vector3 d = target - PlayerAt();
-      d.y = 0;
-      const bool there = glm::length(d) <= within;
-      float x = 0, y = 0;
-      if (!there) {
-        const engine::Camera* cam = engine::Camera::main();
-        engine::Vector3 right = cam->transform().right(), up = cam->transform().up();
-        right.y = up.y = 0;
-        d = glm::normalize(d);
-        x = glm::dot(d, glm::normalize(right));
-        y = glm::dot(d, glm::normalize(up));
-      }
-      host.StepFrame([&] {
-        engine::Input::Instance().SetVirtualAxis("Horizontal", x);
-        engine::Input::Instance().SetVirtualAxis("Vertical", y);
-      });
-      if (there) return f;
-    }
-    return -1;
+    return e2e_support::WalkTo(host, target, within, maxFrames);
   }
   int StepUntil(const std::function<bool()>& done, int maxFrames) {
     for (int f = 1; f <= maxFrames; ++f) {
