@@ -11,11 +11,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
+#include "bench/support/fresh_game.h"
 #include "content/autoplay.h"
 #include "content/game_host.h"
 #include "engine/core/sample_stats.h"
@@ -27,8 +26,6 @@ namespace {
 void BM_Autoplay(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   const int64_t kFrames = state.range(0) * 60 * 60;
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("scrapyard-bench-autoplay-" + std::to_string(::getpid()));
   std::vector<double> frameMs, botMs, tickMs;
   frameMs.reserve(kFrames);
   botMs.reserve(kFrames);
@@ -36,15 +33,9 @@ void BM_Autoplay(benchmark::State& state) {
   int pressed = 0;
   size_t bought = 0;
   for (auto _ : state) {
-    std::filesystem::remove_all(dir);
-    content::GameHost host;
-    content::HostConfig cfg;
-    cfg.saveDir = dir.string();
-    std::string error;
-    if (!host.Start(cfg, &error)) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
+    bench_support::FreshGame game("autoplay");
+    if (!game.Start(state)) return;
+    content::GameHost& host = game.host();
     content::Autoplay bot(host);
     frameMs.clear();
     botMs.clear();
@@ -74,9 +65,7 @@ void BM_Autoplay(benchmark::State& state) {
     state.SetIterationTime(total / 1000.0);
     pressed = bot.stats().itemsPressed;
     bought = bot.stats().purchases.size();
-    host.Shutdown();
   }
-  std::filesystem::remove_all(dir);
   const double wallSeconds = engine::Mean(frameMs) * static_cast<double>(frameMs.size()) / 1000.0;
   state.counters["frame_mean_ms"] = engine::Mean(frameMs);
   state.counters["frame_p99_ms"] = engine::Percentile(frameMs, 0.99);

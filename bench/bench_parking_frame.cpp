@@ -8,14 +8,13 @@
 // Counters: mean_us, p50_us, p99_us, max_us; allocs/frame (operator new calls inside the measured
 // frames, goal 0); parked and loose (the cars the frame carries, to show they are there).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bench/support/alloc_count.h"
+#include "bench/support/fresh_game.h"
 #include "content/game_host.h"
 #include "content/yard.h"
 #include "engine/core/sample_stats.h"
@@ -40,22 +39,14 @@ constexpr int kMeasuredFrames = 1200;
 
 void BM_ParkingYardFrame(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("scrapyard-bench-parking-" + std::to_string(::getpid()));
   std::vector<double> us;
   us.reserve(kMeasuredFrames);
   long long allocs = 0;
   int parked = 0, loose = 0;
   for (auto _ : state) {
-    std::filesystem::remove_all(dir);
-    content::GameHost host;
-    content::HostConfig cfg;
-    cfg.saveDir = dir.string();
-    std::string error;
-    if (!host.Start(cfg, &error)) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
+    bench_support::FreshGame game("parking");
+    if (!game.Start(state)) return;
+    content::GameHost& host = game.host();
     engine::PreferenceStore& prefs = host.prefs();
     for (const char* m : {"Press", "ScrapLot2", "Parking"}) {
       prefs.SetInt(std::string("Machine_") + m + "IsOpen", 1);
@@ -88,9 +79,7 @@ void BM_ParkingYardFrame(benchmark::State& state) {
     double total = 0;
     for (double u : us) total += u;
     state.SetIterationTime(total / 1e6);
-    host.Shutdown();
   }
-  std::filesystem::remove_all(dir);
   state.counters["mean_us"] = engine::Mean(us);
   state.counters["p50_us"] = engine::Percentile(us, 0.5);
   state.counters["p99_us"] = engine::Percentile(us, 0.99);
