@@ -4,7 +4,11 @@
 # counts, and the peer's scenes written below are run with exactly those, warmed the same way.
 #
 #   bench/peer/run.sh                  BUILD_DIR (default build/) must hold a release-type build
-#   REPS=5 bench/peer/run.sh           whole-process runs per row on each side; medians are shown
+#   REPS=5 bench/peer/run.sh           rounds; medians are shown
+#   KEEP_SCRATCH=1 bench/peer/run.sh   leaves the results and the peer's project in the temp dir
+#
+# A round runs our program once and then each of the peer's rows once, so a change in the machine's
+# load over the session falls on both sides alike.
 #
 # Not part of CI: without the peer on PATH it says so and exits 0.
 set -euo pipefail
@@ -28,17 +32,18 @@ if [[ -d $build && ! -x $ours ]]; then cmake --build "$build" --target bench_pee
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/scrapyard-peer.XXXXXX")
 [[ -n ${KEEP_SCRATCH:-} ]] || trap 'rm -rf "$scratch"' EXIT
 
-# --- Our side: one JSON file, every repetition a fresh, warmed engine. ---
-"$ours" --benchmark_repetitions="$reps" --benchmark_format=json --benchmark_out="$scratch/ours.json" \
-  --benchmark_out_format=json >/dev/null
-# key <TAB> median wall us <TAB> n warm frames zones takers side <TAB> work per frame
-jq -r '[.benchmarks[] | select(.run_type == "iteration")] | group_by(.run_name)[]
-  | (sort_by(.real_time)) as $r | $r[($r | length) / 2 | floor]
-  | [(.run_name | split("/")[0] | ltrimstr("BM_Peer")) + (if .zones then "_\(.n)" else "" end),
-     .real_time, .n, .warm, .frames, (.zones // 0), (.takers // 0), (.side // 0), (.work_per_frame // "")]
-  | @tsv' "$scratch/ours.json" >"$scratch/ours.tsv"
-
+# key <TAB> median wall us <TAB> n warm frames zones takers side <TAB> work per frame, over every round.
+ours_table() {
+  jq -rs '[.[].benchmarks[]] | group_by(.run_name)[]
+    | (sort_by(.real_time)) as $r | $r[($r | length) / 2 | floor]
+    | [(.run_name | split("/")[0] | ltrimstr("BM_Peer")) + (if .zones then "_\(.n)" else "" end),
+       .real_time, .n, .warm, .frames, (.zones // 0), (.takers // 0), (.side // 0), (.work_per_frame // "")]
+    | @tsv' "$scratch"/ours-*.json
+}
 field() { awk -F'\t' -v k="$1" -v c="$2" '$1 == k { print $c }' "$scratch/ours.tsv"; }
+run_ours() {
+  "$ours" --benchmark_format=json --benchmark_out="$scratch/ours-$1.json" --benchmark_out_format=json >/dev/null
+}
 
 # --- The peer's side: one project, the row picked by arguments after "--". ---
 proj=$scratch/peer
@@ -172,31 +177,44 @@ GODOT
 cp -r "$proj" "$proj-gp"
 echo '3d/physics_engine="GodotPhysics"' >>"$proj-gp/project.godot"
 
-# Median of $reps whole-process runs of project $1: "<us> <work>".
-peer() {
-  local dir=$1 i
-  shift
-  for ((i = 0; i < reps; ++i)); do
-    godot3-server --path "$dir" --fixed-fps 50 -- "$@" 2>/dev/null | awk '$1 == "peer_row" { print $3, $4 }'
-  done | sort -g | awk '{ l[NR] = $0 } END { if (NR == 0) exit 1; print l[int(NR / 2) + 1] }'
+# One peer run per row of ours it has a counterpart for, with that row's sizes, warm and frame counts;
+# appends "<key> <us> <work>" to peer.txt. Triggers run on both of the peer's physics engines.
+run_peer() {
+  local key n warm frames zones takers side args
+  while IFS=$'\t' read -r key _ n warm frames zones takers side _; do
+    case $key in
+      Update) args=(row=update "n=$n") ;;
+      Timers) args=(row=timers "n=$n") ;;
+      Triggers_*) args=(row=triggers "zones=$zones" "takers=$takers" "side=$side") ;;
+      EmptyFrame) args=(row=empty) ;;
+      *) continue ;;
+    esac
+    peer_once "$proj" "$key" "${args[@]}" "warm=$warm" "frames=$frames"
+    [[ $key != Triggers_* ]] || peer_once "$proj-gp" "$key-gp" "${args[@]}" "warm=$warm" "frames=$frames"
+  done <"$scratch/ours.tsv"
+}
+peer_once() {  # project dir, key, row arguments
+  local dir=$1 key=$2 line
+  shift 2
+  line=$(godot3-server --path "$dir" --fixed-fps 50 -- "$@" 2>/dev/null | awk '$1 == "peer_row" { print $3, $4 }') || true
+  [[ -n $line ]] || { echo "run.sh: the peer printed no result for $key" >&2; exit 1; }
+  echo "$key $line" >>"$scratch/peer.txt"
 }
 
-# Every ours row the peer has a counterpart for, run with that row's sizes, warm and frame counts.
-missing() { echo "run.sh: the peer printed no result for $1" >&2; exit 1; }
+for ((round = 1; round <= reps; ++round)); do
+  run_ours "$round"
+  ours_table >"$scratch/ours.tsv"
+  run_peer
+done
+
+# The peer's medians, by key.
 declare -A p_us p_work
-while IFS=$'\t' read -r key _ n warm frames zones takers side _; do
-  case $key in
-    Update) args=(row=update "n=$n") ;;
-    Timers) args=(row=timers "n=$n") ;;
-    Triggers_*) args=(row=triggers "zones=$zones" "takers=$takers" "side=$side") ;;
-    EmptyFrame) args=(row=empty) ;;
-    *) continue ;;
-  esac
-  read -r "p_us[$key]" "p_work[$key]" < <(peer "$proj" "${args[@]}" "warm=$warm" "frames=$frames") || missing "$key"
-  if [[ $key == Triggers_* ]]; then
-    read -r "p_us[$key-gp]" "p_work[$key-gp]" < <(peer "$proj-gp" "${args[@]}" "warm=$warm" "frames=$frames") || missing "$key-gp"
-  fi
-done <"$scratch/ours.tsv"
+while read -r key us w; do
+  p_us[$key]=$us
+  p_work[$key]=$w
+done < <(sort -k1,1 -k2,2g "$scratch/peer.txt" | awk '
+  $1 != k { flush(); k = $1; n = 0 } { l[++n] = $0 } END { flush() }
+  function flush() { if (n) print l[int(n / 2) + 1] }')
 
 # --- One table. Ratio: how many times the peer's frame costs ours. ---
 row() {  # label, ours key, peer us, peer work
@@ -206,7 +224,7 @@ row() {  # label, ours key, peer us, peer work
   awk -v l="$1" -v o="$us" -v p="$3" -v wo="${w:--}" -v wp="${4:--}" \
     'BEGIN { printf "%-52s %10.3f %10.2f %8.1fx   %s | %s\n", l, o, p, p / o, wo, wp }'
 }
-echo "frames: $(field Update 5) timed after $(field Update 4) warm, medians of $reps runs each side; peer: $(godot3-server --version 2>/dev/null)"
+echo "frames: $(field Update 5) timed after $(field Update 4) warm, medians of $reps rounds; peer: $(godot3-server --version 2>/dev/null)"
 printf "%-52s %10s %10s %9s   %s\n" "row" "ours (us)" "peer (us)" "ratio" "work/frame ours | peer"
 row "update, $(field Update 3) objects (peer: _process)" Update "${p_us[Update]}" -
 row "timers, $(field Timers 3) (peer: Timer nodes)" Timers "${p_us[Timers]}" "${p_work[Timers]}"
