@@ -76,8 +76,8 @@ class Periodic : public Component {
 
 void BM_PeerTimers(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
+  int64_t fired = 0;  // outlives the engine, whose teardown still runs components
   Engine engine;
-  int64_t fired = 0;
   for (int i = 0; i < n; ++i) {
     auto* p = engine.CreateGameObject("timer")->AddComponent<Periodic>();
     p->period = TimerPeriod(i);
@@ -113,8 +113,8 @@ void BM_PeerTriggers(benchmark::State& state) {
   const int zones = static_cast<int>(state.range(0));
   const int takers = static_cast<int>(state.range(1));
   const float side = static_cast<float>(state.range(2));
+  int64_t events = 0;  // outlives the engine: tearing it down delivers the last exits
   Engine engine;
-  int64_t events = 0;
   const int perRow = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(zones))));
   const float spacing = side / static_cast<float>(perRow);
   for (int i = 0; i < zones; ++i) {
