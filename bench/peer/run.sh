@@ -222,13 +222,13 @@ row() {  # label, ours key, peer us, peer work
   us=$(field "$2" 2)
   w=$(field "$2" 9)
   awk -v l="$1" -v o="$us" -v p="$3" -v wo="${w:--}" -v wp="${4:--}" \
-    'BEGIN { printf "%-52s %10.3f %10.2f %8.1fx   %s | %s\n", l, o, p, p / o, wo, wp }'
+    'BEGIN { printf "%-62s %10.3f %10.2f %8.1fx   %s | %s\n", l, o, p, p / o, wo, wp }'
 }
 echo "frames: $(field Update 5) timed after $(field Update 4) warm, medians of $reps rounds; peer: $(godot3-server --version 2>/dev/null)"
-printf "%-52s %10s %10s %9s   %s\n" "row" "ours (us)" "peer (us)" "ratio" "work/frame ours | peer"
-row "update, $(field Update 3) objects (peer: _process)" Update "${p_us[Update]}" -
-row "timers, $(field Timers 3) (peer: Timer nodes)" Timers "${p_us[Timers]}" "${p_work[Timers]}"
-row "update (ours) vs timers (peer), $(field Timers 3)" Update "${p_us[Timers]}" "${p_work[Timers]}"
+printf "%-62s %10s %10s %9s   %s\n" "row" "ours (us)" "peer (us)" "ratio" "work/frame ours | peer"
+row "update, $(field Update 3) objects (ours: Update; peer: _process)" Update "${p_us[Update]}" -
+row "timers, $(field Timers 3) (ours: WaitSeconds routines; peer: Timer)" Timers "${p_us[Timers]}" "${p_work[Timers]}"
+row "update (ours) vs Timer nodes (peer), $(field Timers 3)" Update "${p_us[Timers]}" "${p_work[Timers]}"
 for key in $(awk -F'\t' '$1 ~ /^Triggers_/ { print $3, $1 }' "$scratch/ours.tsv" | sort -g | cut -d' ' -f2); do
   row "triggers, $(field "$key" 3) colliders (peer: Area, Bullet)" "$key" "${p_us[$key]}" "${p_work[$key]}"
   row "triggers, $(field "$key" 3) colliders (peer: Area, GodotPhysics)" "$key" "${p_us[$key-gp]}" "${p_work[$key-gp]}"
