@@ -148,7 +148,8 @@ NavBuildReport NavigationSystem::Build(const NavBuildSettings& settings) {
     std::vector<int> all(static_cast<size_t>(grid_.TileCount()));
     for (int i = 0; i < grid_.TileCount(); ++i) all[static_cast<size_t>(i)] = i;
     // Tiles bake apart from each other; the helpers only shorten the wait, they change nothing baked.
-    const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    // Eight is what a phone has; the yard's 24 tiles then bake three to a thread.
+    const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
     ok = BakeTiles(all, bakes, threads, report);
   }
   if (ok && report.polygons == 0) {
