@@ -57,7 +57,8 @@ void NavMeshAgent::LeaveMesh() {
 }
 
 bool NavMeshAgent::CorridorValid() const {
-  const dtNavMesh* mesh = system_ ? system_->query()->getAttachedNavMesh() : nullptr;
+  const dtNavMeshQuery* q = system_ ? system_->query() : nullptr;
+  const dtNavMesh* mesh = q ? q->getAttachedNavMesh() : nullptr;
   if (!mesh) return false;
   const dtPolyRef* path = corridor_->getPath();
   for (int i = 0; i < corridor_->getPathCount(); ++i)
