@@ -5,8 +5,9 @@
 //
 // Counters: frame_mean_ms / frame_p99_ms (one whole frame: the bot's input feed and the engine's
 // tick), bot_mean_ms (the feed alone, which reads the scene and decides), tick_p99_ms, and
-// game_x_realtime (game seconds per wall second). Start-up (save dir, data assets, the first scene) is
-// outside the timing.
+// game_x_realtime (game seconds per wall second), first_game_frame_ms (the frames up to and including
+// the yard's first, where its mesh is baked) and frame_max_after_start_ms (the longest frame after it).
+// Start-up before the first frame (save dir, data assets) is outside the timing.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -31,6 +32,7 @@ void BM_Autoplay(benchmark::State& state) {
   botMs.reserve(kFrames);
   tickMs.reserve(kFrames);
   int pressed = 0;
+  int64_t startFrames = -1;  // frames through the game scene's first
   size_t bought = 0;
   for (auto _ : state) {
     bench_support::FreshGame game("autoplay");
@@ -47,6 +49,7 @@ void BM_Autoplay(benchmark::State& state) {
       std::vector<double>* botMs;
       Clock::time_point fed;
     } feed{&bot, &botMs, {}};
+    startFrames = -1;
     for (int64_t f = 0; f < kFrames; ++f) {
       const auto start = Clock::now();
       host.StepFrame([c = &feed] {
@@ -59,6 +62,8 @@ void BM_Autoplay(benchmark::State& state) {
       const auto end = Clock::now();
       const double ms = std::chrono::duration<double, std::milli>(end - start).count();
       frameMs.push_back(ms);
+      if (startFrames < 0 && host.engine().activeScene() && host.engine().activeScene()->buildIndex() == 1)
+        startFrames = f + 1;
       tickMs.push_back(std::chrono::duration<double, std::milli>(end - fed).count());
       total += ms;
     }
@@ -70,6 +75,13 @@ void BM_Autoplay(benchmark::State& state) {
   state.counters["frame_mean_ms"] = engine::Mean(frameMs);
   state.counters["frame_p99_ms"] = engine::Percentile(frameMs, 0.99);
   state.counters["frame_max_ms"] = engine::Percentile(frameMs, 1.0);
+  if (startFrames > 0 && startFrames < static_cast<int64_t>(frameMs.size())) {
+    const auto split = frameMs.begin() + startFrames;
+    double first = 0;
+    for (auto it = frameMs.begin(); it != split; ++it) first += *it;
+    state.counters["first_game_frame_ms"] = first;
+    state.counters["frame_max_after_start_ms"] = *std::max_element(split, frameMs.end());
+  }
   state.counters["bot_mean_ms"] = engine::Mean(botMs);
   state.counters["tick_p99_ms"] = engine::Percentile(tickMs, 0.99);
   state.counters["game_x_realtime"] = wallSeconds > 0 ? (kFrames / 60.0) / wallSeconds : 0;

@@ -1,8 +1,11 @@
 // Navigation costs on a yard the size of the game's: baking the mesh of a 60 x 60 m yard with fifteen
-// machines, relative moves (the joystick's Move every frame), path queries, and a frame of walking
-// agents. Counters named per_* read as time per item.
+// machines (whole, and in tiles), rebaking after one machine appears, relative moves (the joystick's
+// Move every frame), path queries, and a frame of walking agents. Counters named per_* read as time per
+// item.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -51,6 +54,7 @@ void BM_BuildYard(benchmark::State& state) {
   NavBuildSettings s;
   s.cellSize = static_cast<float>(state.range(0)) / 100.f;
   s.partition = static_cast<NavPartition>(state.range(1));
+  s.tileSize = static_cast<float>(state.range(2)) / 10.f;
   NavBuildReport r;
   for (auto _ : state) {
     r = Navigation::Build(e, s);
@@ -58,15 +62,114 @@ void BM_BuildYard(benchmark::State& state) {
   }
   state.counters["polygons"] = r.polygons;
   state.counters["grid_cells"] = static_cast<double>(r.gridWidth) * r.gridDepth;
+  state.counters["tiles"] = r.tiles;
 }
-// Cell size in centimetres (10 is the default), partition (0 watershed, the default; 1 monotone; 2 layers).
+// Cell size in centimetres (10 is the default), partition (0 watershed, the default; 1 monotone; 2 layers),
+// tile side in decimetres (0: one tile, the default). The game's yard bakes 15 cm cells in 9.6 m tiles.
 BENCHMARK(BM_BuildYard)
-    ->ArgNames({"cell_cm", "partition"})
-    ->Args({10, 0})
-    ->Args({10, 1})
-    ->Args({10, 2})
-    ->Args({15, 0})
-    ->Args({20, 0})
+    ->ArgNames({"cell_cm", "partition", "tile_dm"})
+    ->Args({10, 0, 0})
+    ->Args({10, 1, 0})
+    ->Args({10, 2, 0})
+    ->Args({15, 0, 0})
+    ->Args({20, 0, 0})
+    ->Args({15, 0, 48})
+    ->Args({15, 0, 72})
+    ->Args({15, 0, 96})
+    ->Args({15, 0, 144})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The yard's settings at a given tile side (decimetres).
+NavBuildSettings TiledSettings(int64_t tileDm) {
+  NavBuildSettings s;
+  s.agentRadius = 0.45f;
+  s.cellSize = 0.15f;
+  s.tileSize = static_cast<float>(tileDm) / 10.f;
+  s.rebakeTilesPerFrame = 1000;  // every changed tile in the call, so the figure is the whole rebake
+  return s;
+}
+
+// A crate well inside one tile appears and goes: the rebake bakes that tile alone (tiles_baked), from
+// its cached floor.
+void BM_RebakeOneTile(benchmark::State& state) {
+  Engine e;
+  BuildYardScene(e);
+  const NavBuildSettings s = TiledSettings(state.range(0));
+  if (!Navigation::Build(e, s).ok) return state.SkipWithError("build");
+  const nav_detail::TileGrid& g = NavigationSystem::Of(e).grid();
+  // The centre of the tile that holds the yard's free corner at (-25, -25).
+  const int tx = static_cast<int>((-25.f - g.bmin[0]) / (g.cs * g.tileCellsX));
+  const int tz = static_cast<int>((-25.f - g.bmin[2]) / (g.cs * g.tileCellsZ));
+  GameObject* crate = e.CreateGameObject("crate");
+  crate->transform().SetPosition(Vector3(g.bmin[0] + (tx + 0.5f) * g.cs * g.tileCellsX, 0.5f,
+                                         g.bmin[2] + (tz + 0.5f) * g.cs * g.tileCellsZ));
+  crate->AddComponent<NavObstacle>()->SetSize(Vector3(1, 1, 1));
+  NavBuildReport r;
+  for (auto _ : state) {
+    crate->SetActive(!crate->activeSelf());
+    r = Navigation::Rebake(e, s);
+    if (!r.ok) state.SkipWithError(r.error.c_str());
+  }
+  state.counters["tiles_baked"] = r.tilesBaked;
+}
+BENCHMARK(BM_RebakeOneTile)->ArgName("tile_dm")->Arg(48)->Arg(72)->Arg(96)->Arg(144)->Unit(benchmark::kMillisecond);
+
+// The frames after a purchase with 20 agents walking: a 4 x 4 m machine appears where two tiles meet,
+// the rebake is asked for in that frame, and frames run until its tiles are swapped in. Time is the
+// longest of those frames (manual time); frames counts them. Tile side 0 is the whole-yard bake.
+void BM_PurchaseFrame(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  Engine e;
+  BuildYardScene(e);
+  NavBuildSettings s = TiledSettings(state.range(0));
+  s.rebakeTilesPerFrame = static_cast<int>(state.range(1));
+  if (!Navigation::Build(e, s).ok) return state.SkipWithError("build");
+  const std::vector<Vector3> pts = LanePoints(e);
+  std::vector<NavMeshAgent*> agents;
+  for (int k = 0; k < 20; ++k) {
+    GameObject* go = e.CreateGameObject("visitor");
+    go->transform().SetPosition(pts[static_cast<size_t>(k * 5) % pts.size()]);
+    agents.push_back(go->AddComponent<NavMeshAgent>());
+  }
+  GameObject* machine = e.CreateGameObject("bought");
+  machine->transform().SetPosition(Vector3(-25.f + 9.6f, 1.5f, 0));
+  machine->AddComponent<NavObstacle>()->SetSize(Vector3(4, 3, 4));
+  machine->SetActive(false);
+  Navigation::Rebake(e, s);
+  NavigationSystem& nav = NavigationSystem::Of(e);
+  size_t next = 0;
+  int frames = 0;
+  auto frame = [&](bool purchase) {
+    const auto t0 = Clock::now();
+    for (NavMeshAgent* a : agents)
+      if (!a->hasPath() || a->remainingDistance() <= 0.01f) a->SetDestination(pts[(next++ * 11) % pts.size()]);
+    // As in the yard: the machine appears during the frame and the keeper asks for the rebake late in it.
+    if (purchase) machine->SetActive(!machine->activeSelf());
+    e.Tick(1.f / 60);
+    if (purchase) Navigation::Rebake(e, s);
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+  };
+  for (auto _ : state) {
+    double longest = frame(true);
+    frames = 1;
+    while (nav.pendingTiles() > 0) {
+      longest = std::max(longest, frame(false));
+      ++frames;
+    }
+    state.SetIterationTime(longest);
+  }
+  state.counters["frames"] = frames;
+  state.counters["tiles_swapped"] = static_cast<double>(nav.lastRebakedTiles().size());
+}
+BENCHMARK(BM_PurchaseFrame)
+    ->ArgNames({"tile_dm", "per_frame"})
+    ->Args({0, 1})
+    ->Args({96, 1})
+    ->Args({96, 2})
+    ->Args({96, 1000})
+    ->Args({72, 2})
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 void BM_Move(benchmark::State& state) {

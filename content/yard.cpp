@@ -346,13 +346,7 @@ namespace content {
 
 using yard_build::Yard;
 
-engine::NavBuildSettings YardNavSettings() {
-  engine::NavBuildSettings s;
-  s.agentRadius = 0.45f;
-  s.cellSize = 0.15f;
-  s.cellHeight = 0.05f;
-  return s;
-}
+engine::NavBuildSettings YardNavSettings() { return YardNavigation().bake; }
 
 void BuildYardScene(engine::Engine& e) {
   Yard yard(e);

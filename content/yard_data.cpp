@@ -231,6 +231,19 @@ YardLifeSettings LoadLife(const engine::JsonNode& n) {
   return s;
 }
 
+// Read by hand: the values land in the engine's own settings, which keep their defaults for the rest.
+YardNavigationSettings LoadNavigation(const engine::JsonNode& n) {
+  YardNavigationSettings s;
+  engine::NavBuildSettings& b = s.bake;
+  b.agentRadius = n.FloatIn("agentRadius", 0.05f, 2.f);
+  b.cellSize = n.FloatIn("cellSize", 0.05f, 1.f);
+  b.cellHeight = n.FloatIn("cellHeight", 0.01f, 1.f);
+  b.tileSize = n.FloatIn("tileSize", 0.f, 200.f);
+  if (b.tileSize > 0 && b.tileSize < 8 * b.cellSize) n.Fail("tileSize", "expected 0 (one tile) or at least 8 cells");
+  b.rebakeTilesPerFrame = n.IntIn("rebakeTilesPerFrame", 1, 64);
+  return s;
+}
+
 }  // namespace
 
 void RegisterYardDataLoaders() {
@@ -239,6 +252,7 @@ void RegisterYardDataLoaders() {
   engine::DataAssets::RegisterLoader<YardPressSettings>(LoadPress);
   engine::DataAssets::RegisterLoader<YardLootSettings>(LoadLoot);
   engine::DataAssets::RegisterLoader<YardLifeSettings>(LoadLife);
+  engine::DataAssets::RegisterLoader<YardNavigationSettings>(LoadNavigation);
 }
 
 void RequireYardData() {
@@ -247,6 +261,7 @@ void RequireYardData() {
   Require<YardPressSettings>();
   Require<YardLootSettings>();
   Require<YardLifeSettings>();
+  Require<YardNavigationSettings>();
 }
 
 const YardChainSettings& YardChain() { return Require<YardChainSettings>(); }
@@ -254,5 +269,6 @@ const YardPlayerSettings& YardPlayer() { return Require<YardPlayerSettings>(); }
 const YardPressSettings& YardPress() { return Require<YardPressSettings>(); }
 const YardLootSettings& YardLoot() { return Require<YardLootSettings>(); }
 const YardLifeSettings& YardLife() { return Require<YardLifeSettings>(); }
+const YardNavigationSettings& YardNavigation() { return Require<YardNavigationSettings>(); }
 
 }  // namespace content

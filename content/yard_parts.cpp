@@ -55,7 +55,8 @@ bool NavMeshKeeper::Changed() {
 
 void NavMeshKeeper::LateUpdate() {
   if (!Changed()) return;
-  const engine::NavBuildReport report = engine::Navigation::Build(*gameObject()->engine(), _settings);
+  // The first time a whole bake; after that only the tiles under what changed.
+  const engine::NavBuildReport report = engine::Navigation::Rebake(*gameObject()->engine(), _settings);
   ++_builds;
   if (!report.ok) engine::Log("Yard navigation mesh: " + report.error);
 }

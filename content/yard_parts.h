@@ -41,7 +41,8 @@ class LabelFromText : public engine::Component {
 };
 
 // Re-bakes the navigation mesh when an obstacle of the yard appears or goes (a bought machine's body is
-// switched on), at the end of that frame, so the character never walks through what was just built.
+// switched on): the tiles under it, starting at the end of that frame, so the character never walks
+// through what was just built.
 class NavMeshKeeper : public engine::Component {
  public:
   engine::NavBuildSettings _settings;

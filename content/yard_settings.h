@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/navigation/nav_build.h"
 
 namespace content {
 
@@ -108,13 +109,21 @@ struct YardLifeSettings {
   float confettiAfterLoad{};   // seconds after the yard starts before a machine made is a purchase
 };
 
+// How the yard's navigation mesh is baked: the agent's size, the voxel grid, and the tiles that a
+// purchase bakes again (9.6 m tiles bake in under a millisecond each).
+struct YardNavigationSettings {
+  static constexpr const char* Path = "Yard/Navigation";
+  engine::NavBuildSettings bake;
+};
+
 const YardChainSettings& YardChain();
 const YardPlayerSettings& YardPlayer();
 const YardPressSettings& YardPress();
 const YardLootSettings& YardLoot();
 const YardLifeSettings& YardLife();
+const YardNavigationSettings& YardNavigation();
 
-// Registers the loaders of the four files above; LoadDataAssets loads each once at start-up.
+// Registers the loaders of the files above; LoadDataAssets loads each once at start-up.
 void RegisterYardDataLoaders();
 void RequireYardData();
 

@@ -7,9 +7,11 @@
 #include <RecastAlloc.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace engine::nav_detail {
 
@@ -47,10 +49,9 @@ float Cross2(const Vector2& o, const Vector2& a, const Vector2& b) {
   return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
 }
 
-bool Fail(NavBuildReport& report, const std::string& stage, const BakeContext& ctx) {
-  report.ok = false;
-  report.error = stage;
-  if (!ctx.lastError.empty()) report.error += ": " + ctx.lastError;
+bool Fail(TileBake& out, const std::string& stage, const BakeContext& ctx) {
+  out.error = stage;
+  if (!ctx.lastError.empty()) out.error += ": " + ctx.lastError;
   return false;
 }
 
@@ -89,21 +90,330 @@ rcCompactHeightfield* CopyField(const rcCompactHeightfield& from) {
   return to;
 }
 
+// Recast's settings in cells, from the world lengths of the build settings.
+rcConfig CellConfig(const NavBuildSettings& s, const TileGrid& g) {
+  rcConfig cfg{};
+  cfg.cs = g.cs;
+  cfg.ch = g.ch;
+  cfg.walkableSlopeAngle = s.agentMaxSlope;
+  cfg.walkableHeight = std::max(3, CeilCells(s.agentHeight, s.cellHeight));
+  cfg.walkableClimb = FloorCells(s.agentMaxClimb, s.cellHeight);
+  cfg.walkableRadius = std::max(0, CeilCells(s.agentRadius, s.cellSize));
+  cfg.maxEdgeLen = std::max(0, static_cast<int>(s.maxEdgeLength / s.cellSize));
+  cfg.maxSimplificationError = s.maxSimplificationError;
+  cfg.minRegionArea = static_cast<int>(s.minRegionArea / (s.cellSize * s.cellSize));
+  cfg.mergeRegionArea = static_cast<int>(s.mergeRegionArea / (s.cellSize * s.cellSize));
+  cfg.maxVertsPerPoly = s.maxVertsPerPoly;
+  cfg.detailSampleDist = s.detailSampleDistance < 0.9f * s.cellSize ? 0.f : s.detailSampleDistance;
+  cfg.detailSampleMaxError = s.detailSampleMaxError;
+  cfg.borderSize = g.border;
+  return cfg;
+}
+
+int Log2Ceil(unsigned v) {
+  int bits = 0;
+  while ((1u << bits) < v) ++bits;
+  return bits;
+}
+
+bool Overlaps(const float a[4], const float b[4]) { return a[0] <= b[2] && b[0] <= a[2] && a[1] <= b[3] && b[1] <= a[3]; }
+
+void FootprintBounds(const ObstacleInput& o, float grow, float out[4]) {
+  out[0] = out[1] = FLT_MAX;
+  out[2] = out[3] = -FLT_MAX;
+  for (const Vector2& p : o.footprint) {
+    out[0] = std::min(out[0], p.x - grow);
+    out[1] = std::min(out[1], p.y - grow);
+    out[2] = std::max(out[2], p.x + grow);
+    out[3] = std::max(out[3], p.y + grow);
+  }
+}
+
 }  // namespace
+
+TileBake::TileBake(TileBake&& o) noexcept { *this = std::move(o); }
+
+TileBake& TileBake::operator=(TileBake&& o) noexcept {
+  if (this != &o) {
+    if (data) dtFree(data);
+    data = std::exchange(o.data, nullptr);
+    size = std::exchange(o.size, 0);
+    polygons = o.polygons;
+    vertices = o.vertices;
+    floorReused = o.floorReused;
+    error = std::move(o.error);
+  }
+  return *this;
+}
+
+TileBake::~TileBake() {
+  if (data) dtFree(data);
+}
+
+void TileGrid::FieldBounds(int index, float out[4]) const {
+  const int tx = index % tilesX, tz = index / tilesX;
+  out[0] = bmin[0] + static_cast<float>(tx * tileCellsX - border) * cs;
+  out[1] = bmin[2] + static_cast<float>(tz * tileCellsZ - border) * cs;
+  out[2] = bmin[0] + static_cast<float>((tx + 1) * tileCellsX + border) * cs;
+  out[3] = bmin[2] + static_cast<float>((tz + 1) * tileCellsZ + border) * cs;
+}
 
 FloorCache::~FloorCache() { Clear(); }
 
 void FloorCache::Clear() {
-  if (field_) rcFreeCompactHeightfield(field_);
-  field_ = nullptr;
+  for (rcCompactHeightfield*& f : fields_)
+    if (f) rcFreeCompactHeightfield(f);
+  fields_.clear();
   triangles_.clear();
+  valid_ = false;
 }
 
-// Only what the floor's voxels depend on: the triangles and the settings read before obstacles are cut.
+// Only what the floor's voxels depend on: the triangles and the settings read before obstacles are cut
+// (with tiles, the radius too: it sets how far a tile's field reaches).
 bool FloorCache::Matches(const std::vector<Vector3>& triangles, const NavBuildSettings& s) const {
   const NavBuildSettings& c = settings_;
-  return field_ && c.cellSize == s.cellSize && c.cellHeight == s.cellHeight && c.agentHeight == s.agentHeight &&
-         c.agentMaxClimb == s.agentMaxClimb && c.agentMaxSlope == s.agentMaxSlope && triangles == triangles_;
+  return valid_ && c.cellSize == s.cellSize && c.cellHeight == s.cellHeight && c.agentHeight == s.agentHeight &&
+         c.agentMaxClimb == s.agentMaxClimb && c.agentMaxSlope == s.agentMaxSlope && c.tileSize == s.tileSize &&
+         (s.tileSize == 0 || c.agentRadius == s.agentRadius) && triangles == triangles_;
+}
+
+bool FloorCache::Prepare(const std::vector<Vector3>& triangles, const NavBuildSettings& s, int tileCount) {
+  if (Matches(triangles, s) && static_cast<int>(fields_.size()) == tileCount) return true;
+  Clear();
+  triangles_ = triangles;
+  settings_ = s;
+  fields_.assign(static_cast<size_t>(std::max(tileCount, 0)), nullptr);
+  valid_ = true;
+  return false;
+}
+
+bool PlanGrid(const BuildInput& input, const NavBuildSettings& s, TileGrid& g, NavBuildReport& report) {
+  g = TileGrid{};
+  if (!(s.cellSize > 0) || !(s.cellHeight > 0) || !(s.agentHeight > 0) || s.agentRadius < 0 || s.agentMaxClimb < 0) {
+    report.error = "settings: cell sizes and agent height must be positive, radius and climb not negative";
+    return false;
+  }
+  if (s.maxVertsPerPoly < 3 || s.maxVertsPerPoly > DT_VERTS_PER_POLYGON) {
+    report.error = "settings: maxVertsPerPoly must be 3.." + std::to_string(DT_VERTS_PER_POLYGON);
+    return false;
+  }
+  if (!(s.tileSize >= 0) || (s.tileSize > 0 && s.tileSize < 8 * s.cellSize)) {
+    report.error = "settings: tileSize must be 0 (one tile) or at least 8 cells";
+    return false;
+  }
+  const int ntris = static_cast<int>(input.triangles.size() / 3);
+  if (ntris == 0) {
+    report.error = "no walkable geometry (no enabled NavWalkable in the active scene)";
+    return false;
+  }
+  static_assert(sizeof(Vector3) == 3 * sizeof(float));
+  g.cs = s.cellSize;
+  g.ch = s.cellHeight;
+  rcCalcBounds(&input.triangles[0].x, static_cast<int>(input.triangles.size()), g.bmin, g.bmax);
+  // The grid lies on world multiples of the cell sizes, so an outline at such a coordinate is cut the
+  // same wherever the rest of the scene reaches, and floors at such heights (0, 0.5, ...) come out
+  // exact (see the shift in BakeTile). Two spare columns each side keep geometry off the grid's border.
+  for (int axis : {0, 2}) {
+    g.bmin[axis] = (std::floor(g.bmin[axis] / g.cs) - 2) * g.cs;
+    g.bmax[axis] = (std::ceil(g.bmax[axis] / g.cs) + 2) * g.cs;
+  }
+  g.bmin[1] = std::floor(g.bmin[1] / g.ch) * g.ch;
+  // Headroom above the highest floor, so its spans have an open top like every other.
+  g.bmax[1] += s.agentHeight;
+  rcCalcGridSize(g.bmin, g.bmax, g.cs, &g.width, &g.depth);
+  report.gridWidth = g.width;
+  report.gridDepth = g.depth;
+  report.triangles = ntris;
+  if (g.width <= 0 || g.depth <= 0) {
+    report.error = "walkable geometry has no extent in x or z";
+    return false;
+  }
+  if (s.tileSize > 0) {
+    g.tileCellsX = g.tileCellsZ = std::max(8, static_cast<int>(std::lround(s.tileSize / s.cellSize)));
+    // Enough for the erosion by the radius and the region and outline passes to see across a side.
+    g.border = std::max(0, CeilCells(s.agentRadius, s.cellSize)) + 3;
+  } else {
+    // One tile is the whole grid, whose two spare columns already keep every floor off its edge.
+    g.tileCellsX = g.width;
+    g.tileCellsZ = g.depth;
+  }
+  g.tilesX = (g.width + g.tileCellsX - 1) / g.tileCellsX;
+  g.tilesZ = (g.depth + g.tileCellsZ - 1) / g.tileCellsZ;
+  report.tiles = g.TileCount();
+  // Detour packs salt, tile and polygon into 32 bits; the salt needs ten of them.
+  const int tileBits = Log2Ceil(static_cast<unsigned>(g.TileCount()));
+  if (tileBits > 14) {
+    report.error = "settings: too many tiles (" + std::to_string(g.TileCount()) + "); use a larger tileSize";
+    return false;
+  }
+  g.maxPolysPerTile = 1 << (22 - tileBits);
+  return true;
+}
+
+void TilesUnder(const TileGrid& g, const ObstacleInput& o, std::vector<int>& out) {
+  out.clear();
+  if (o.footprint.empty() || g.TileCount() == 0) return;
+  // The cut grows the footprint by under half a cell; a whole cell more keeps rounding on the safe side.
+  float box[4];
+  FootprintBounds(o, 1.5f * g.cs, box);
+  float field[4];
+  for (int i = 0; i < g.TileCount(); ++i) {
+    g.FieldBounds(i, field);
+    if (Overlaps(box, field)) out.push_back(i);
+  }
+}
+
+bool BakeTile(const BuildInput& input, const NavBuildSettings& s, const TileGrid& g, int index, TileBake& out,
+              FloorCache* cache) {
+  BakeContext ctx;
+  out = TileBake{};
+  if (index < 0 || index >= g.TileCount()) {
+    out.error = "no such tile";
+    return false;
+  }
+  rcConfig cfg = CellConfig(s, g);
+  const int tx = index % g.tilesX, tz = index / g.tilesX;
+  float field[4];
+  g.FieldBounds(index, field);
+  cfg.width = g.tileCellsX + 2 * g.border;
+  cfg.height = g.tileCellsZ + 2 * g.border;
+  cfg.bmin[0] = field[0];
+  cfg.bmin[1] = g.bmin[1];
+  cfg.bmin[2] = field[1];
+  cfg.bmax[0] = field[2];
+  cfg.bmax[1] = g.bmax[1];
+  cfg.bmax[2] = field[3];
+
+  std::unique_ptr<rcCompactHeightfield, CompactDeleter> chf;
+  rcCompactHeightfield** slot = nullptr;
+  if (cache && cache->valid_ && static_cast<size_t>(index) < cache->fields_.size())
+    slot = &cache->fields_[static_cast<size_t>(index)];
+  if (slot && *slot) chf.reset(CopyField(**slot));
+  out.floorReused = chf != nullptr;
+  if (!chf) {
+    // Only the triangles that reach the field: Recast would clip the rest away one by one.
+    std::vector<int> tris;
+    const int ntris = static_cast<int>(input.triangles.size() / 3);
+    for (int t = 0; t < ntris; ++t) {
+      const Vector3* v = &input.triangles[static_cast<size_t>(t) * 3];
+      const float box[4] = {std::min({v[0].x, v[1].x, v[2].x}), std::min({v[0].z, v[1].z, v[2].z}),
+                            std::max({v[0].x, v[1].x, v[2].x}), std::max({v[0].z, v[1].z, v[2].z})};
+      if (Overlaps(box, field))
+        for (int k = 0; k < 3; ++k) tris.push_back(t * 3 + k);
+    }
+    const float* verts = &input.triangles[0].x;
+    const int nverts = static_cast<int>(input.triangles.size());
+    const int count = static_cast<int>(tris.size() / 3);
+    std::unique_ptr<rcHeightfield, HeightfieldDeleter> solid(rcAllocHeightfield());
+    if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+      return Fail(out, "heightfield", ctx);
+    std::vector<unsigned char> areas(static_cast<size_t>(count), RC_NULL_AREA);
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts, nverts, tris.data(), count, areas.data());
+    if (!rcRasterizeTriangles(&ctx, verts, nverts, tris.data(), areas.data(), count, *solid, cfg.walkableClimb))
+      return Fail(out, "rasterise", ctx);
+    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
+    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
+    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
+
+    chf.reset(rcAllocCompactHeightfield());
+    if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf))
+      return Fail(out, "compact heightfield", ctx);
+    // Stored before the obstacles, which change from bake to bake, are cut into it.
+    if (slot) *slot = CopyField(*chf);
+  }
+
+  // Obstacles are cut before erosion, so the radius is kept from them as from any other edge. The
+  // footprint grows by just under half a cell so that every column the box overlaps goes, not only
+  // those whose centre it covers, while columns that merely touch its side stay; a floor goes when an
+  // agent standing on it would reach into the box.
+  std::vector<float> poly, grown(64 * 3);
+  for (const ObstacleInput& o : input.obstacles) {
+    if (o.footprint.size() < 3) continue;
+    float box[4];
+    FootprintBounds(o, cfg.cs, box);
+    if (!Overlaps(box, field)) continue;
+    poly.clear();
+    for (const Vector2& p : o.footprint) {
+      poly.push_back(p.x);
+      poly.push_back(o.minY);
+      poly.push_back(p.y);
+    }
+    const int n = rcOffsetPoly(poly.data(), static_cast<int>(o.footprint.size()), 0.49f * cfg.cs, grown.data(), 64);
+    const float* use = n >= 3 ? grown.data() : poly.data();
+    const int count = n >= 3 ? n : static_cast<int>(o.footprint.size());
+    rcMarkConvexPolyArea(&ctx, use, count, o.minY - s.agentHeight, o.maxY + 2 * cfg.ch, RC_NULL_AREA, *chf);
+  }
+
+  if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return Fail(out, "erode", ctx);
+  switch (s.partition) {
+    case NavPartition::kWatershed:
+      if (!rcBuildDistanceField(&ctx, *chf)) return Fail(out, "distance field", ctx);
+      if (!rcBuildRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea))
+        return Fail(out, "regions", ctx);
+      break;
+    case NavPartition::kMonotone:
+      if (!rcBuildRegionsMonotone(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea))
+        return Fail(out, "regions", ctx);
+      break;
+    case NavPartition::kLayers:
+      if (!rcBuildLayerRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea)) return Fail(out, "regions", ctx);
+      break;
+  }
+
+  std::unique_ptr<rcContourSet, ContourDeleter> cset(rcAllocContourSet());
+  if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset))
+    return Fail(out, "contours", ctx);
+  std::unique_ptr<rcPolyMesh, PolyMeshDeleter> pmesh(rcAllocPolyMesh());
+  if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) return Fail(out, "polygon mesh", ctx);
+  std::unique_ptr<rcPolyMeshDetail, DetailDeleter> dmesh(rcAllocPolyMeshDetail());
+  if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
+    return Fail(out, "detail mesh", ctx);
+  chf.reset();
+  cset.reset();
+
+  out.polygons = pmesh->npolys;
+  out.vertices = pmesh->nverts;
+  if (pmesh->npolys == 0) return true;  // nothing walkable here: the tile stays empty
+  if (pmesh->npolys > g.maxPolysPerTile) {
+    out.error = "detour data: " + std::to_string(pmesh->npolys) + " polygons in one tile; use a smaller tileSize";
+    return false;
+  }
+  // One walkable kind: every polygon passes the query filter's default include flags.
+  for (int i = 0; i < pmesh->npolys; ++i) pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? 1 : 0;
+
+  dtNavMeshCreateParams params{};
+  params.verts = pmesh->verts;
+  params.vertCount = pmesh->nverts;
+  params.polys = pmesh->polys;
+  params.polyAreas = pmesh->areas;
+  params.polyFlags = pmesh->flags;
+  params.polyCount = pmesh->npolys;
+  params.nvp = pmesh->nvp;
+  params.detailMeshes = dmesh->meshes;
+  params.detailVerts = dmesh->verts;
+  params.detailVertsCount = dmesh->nverts;
+  params.detailTris = dmesh->tris;
+  params.detailTriCount = dmesh->ntris;
+  params.walkableHeight = s.agentHeight;
+  params.walkableRadius = s.agentRadius;
+  params.walkableClimb = s.agentMaxClimb;
+  params.tileX = tx;
+  params.tileY = tz;
+  params.tileLayer = 0;
+  // A flat face fills the voxel it lies on, so every floor comes out one cell height too high; move the
+  // surface down by that cell (polygon corners through the origin, detail samples one by one).
+  for (int i = 0; i < dmesh->nverts; ++i) dmesh->verts[i * 3 + 1] -= cfg.ch;
+  rcVcopy(params.bmin, pmesh->bmin);
+  params.bmin[1] -= cfg.ch;
+  rcVcopy(params.bmax, pmesh->bmax);
+  params.cs = cfg.cs;
+  params.ch = cfg.ch;
+  params.buildBvTree = true;
+  if (!dtCreateNavMeshData(&params, &out.data, &out.size)) {
+    out.error = "detour data: too many vertices or polygons for one tile";
+    return false;
+  }
+  return true;
 }
 
 std::vector<Vector2> ConvexHullXZ(const Vector3* points, int count) {
@@ -127,180 +437,6 @@ std::vector<Vector2> ConvexHullXZ(const Vector3* points, int count) {
   }
   hull.resize(k - 1);
   return hull;
-}
-
-bool BakeTileData(const BuildInput& input, const NavBuildSettings& s, unsigned char** data, int* size,
-                  NavBuildReport& report, FloorCache* cache) {
-  BakeContext ctx;
-  *data = nullptr;
-  *size = 0;
-  if (!(s.cellSize > 0) || !(s.cellHeight > 0) || !(s.agentHeight > 0) || s.agentRadius < 0 || s.agentMaxClimb < 0) {
-    report.error = "settings: cell sizes and agent height must be positive, radius and climb not negative";
-    return false;
-  }
-  if (s.maxVertsPerPoly < 3 || s.maxVertsPerPoly > DT_VERTS_PER_POLYGON) {
-    report.error = "settings: maxVertsPerPoly must be 3.." + std::to_string(DT_VERTS_PER_POLYGON);
-    return false;
-  }
-  const int ntris = static_cast<int>(input.triangles.size() / 3);
-  if (ntris == 0) {
-    report.error = "no walkable geometry (no enabled NavWalkable in the active scene)";
-    return false;
-  }
-
-  // Recast reads flat arrays; each triangle keeps its own three vertices.
-  static_assert(sizeof(Vector3) == 3 * sizeof(float));
-  const float* verts = &input.triangles[0].x;
-  const int nverts = static_cast<int>(input.triangles.size());
-  std::vector<int> tris(static_cast<size_t>(nverts));
-  for (int i = 0; i < nverts; ++i) tris[static_cast<size_t>(i)] = i;
-
-  rcConfig cfg{};
-  cfg.cs = s.cellSize;
-  cfg.ch = s.cellHeight;
-  cfg.walkableSlopeAngle = s.agentMaxSlope;
-  cfg.walkableHeight = std::max(3, CeilCells(s.agentHeight, s.cellHeight));
-  cfg.walkableClimb = FloorCells(s.agentMaxClimb, s.cellHeight);
-  cfg.walkableRadius = std::max(0, CeilCells(s.agentRadius, s.cellSize));
-  cfg.maxEdgeLen = std::max(0, static_cast<int>(s.maxEdgeLength / s.cellSize));
-  cfg.maxSimplificationError = s.maxSimplificationError;
-  cfg.minRegionArea = static_cast<int>(s.minRegionArea / (s.cellSize * s.cellSize));
-  cfg.mergeRegionArea = static_cast<int>(s.mergeRegionArea / (s.cellSize * s.cellSize));
-  cfg.maxVertsPerPoly = s.maxVertsPerPoly;
-  cfg.detailSampleDist = s.detailSampleDistance < 0.9f * s.cellSize ? 0.f : s.detailSampleDistance;
-  cfg.detailSampleMaxError = s.detailSampleMaxError;
-  rcCalcBounds(verts, nverts, cfg.bmin, cfg.bmax);
-  // The grid lies on world multiples of the cell sizes, so an outline at such a coordinate is cut the
-  // same wherever the rest of the scene reaches, and floors at such heights (0, 0.5, ...) come out
-  // exact (see the shift below). Two spare columns each side keep geometry off the grid's border.
-  for (int axis : {0, 2}) {
-    cfg.bmin[axis] = (std::floor(cfg.bmin[axis] / cfg.cs) - 2) * cfg.cs;
-    cfg.bmax[axis] = (std::ceil(cfg.bmax[axis] / cfg.cs) + 2) * cfg.cs;
-  }
-  cfg.bmin[1] = std::floor(cfg.bmin[1] / cfg.ch) * cfg.ch;
-  // Headroom above the highest floor, so its spans have an open top like every other.
-  cfg.bmax[1] += s.agentHeight;
-  rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
-  report.gridWidth = cfg.width;
-  report.gridDepth = cfg.height;
-  report.triangles = ntris;
-  if (cfg.width <= 0 || cfg.height <= 0) {
-    report.error = "walkable geometry has no extent in x or z";
-    return false;
-  }
-
-  std::unique_ptr<rcCompactHeightfield, CompactDeleter> chf;
-  if (cache && cache->Matches(input.triangles, s)) chf.reset(CopyField(*cache->field_));
-  report.floorReused = chf != nullptr;
-  if (!chf) {
-    std::unique_ptr<rcHeightfield, HeightfieldDeleter> solid(rcAllocHeightfield());
-    if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
-      return Fail(report, "heightfield", ctx);
-    std::vector<unsigned char> areas(static_cast<size_t>(ntris), RC_NULL_AREA);
-    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts, nverts, tris.data(), ntris, areas.data());
-    if (!rcRasterizeTriangles(&ctx, verts, nverts, tris.data(), areas.data(), ntris, *solid, cfg.walkableClimb))
-      return Fail(report, "rasterise", ctx);
-    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
-    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
-    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
-
-    chf.reset(rcAllocCompactHeightfield());
-    if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf))
-      return Fail(report, "compact heightfield", ctx);
-    if (cache) {
-      // Stored before the obstacles, which change from bake to bake, are cut into it.
-      cache->Clear();
-      if ((cache->field_ = CopyField(*chf))) {
-        cache->triangles_ = input.triangles;
-        cache->settings_ = s;
-      }
-    }
-  }
-
-  // Obstacles are cut before erosion, so the radius is kept from them as from any other edge. The
-  // footprint grows by just under half a cell so that every column the box overlaps goes, not only
-  // those whose centre it covers, while columns that merely touch its side stay; a floor goes when an
-  // agent standing on it would reach into the box.
-  std::vector<float> poly, grown(64 * 3);
-  for (const ObstacleInput& o : input.obstacles) {
-    if (o.footprint.size() < 3) continue;
-    poly.clear();
-    for (const Vector2& p : o.footprint) {
-      poly.push_back(p.x);
-      poly.push_back(o.minY);
-      poly.push_back(p.y);
-    }
-    const int n = rcOffsetPoly(poly.data(), static_cast<int>(o.footprint.size()), 0.49f * cfg.cs, grown.data(), 64);
-    const float* use = n >= 3 ? grown.data() : poly.data();
-    const int count = n >= 3 ? n : static_cast<int>(o.footprint.size());
-    rcMarkConvexPolyArea(&ctx, use, count, o.minY - s.agentHeight, o.maxY + 2 * cfg.ch, RC_NULL_AREA, *chf);
-  }
-
-  if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return Fail(report, "erode", ctx);
-  switch (s.partition) {
-    case NavPartition::kWatershed:
-      if (!rcBuildDistanceField(&ctx, *chf)) return Fail(report, "distance field", ctx);
-      if (!rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return Fail(report, "regions", ctx);
-      break;
-    case NavPartition::kMonotone:
-      if (!rcBuildRegionsMonotone(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))
-        return Fail(report, "regions", ctx);
-      break;
-    case NavPartition::kLayers:
-      if (!rcBuildLayerRegions(&ctx, *chf, 0, cfg.minRegionArea)) return Fail(report, "regions", ctx);
-      break;
-  }
-
-  std::unique_ptr<rcContourSet, ContourDeleter> cset(rcAllocContourSet());
-  if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset))
-    return Fail(report, "contours", ctx);
-  std::unique_ptr<rcPolyMesh, PolyMeshDeleter> pmesh(rcAllocPolyMesh());
-  if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) return Fail(report, "polygon mesh", ctx);
-  std::unique_ptr<rcPolyMeshDetail, DetailDeleter> dmesh(rcAllocPolyMeshDetail());
-  if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
-    return Fail(report, "detail mesh", ctx);
-  chf.reset();
-  cset.reset();
-
-  report.polygons = pmesh->npolys;
-  report.vertices = pmesh->nverts;
-  if (pmesh->npolys == 0) {
-    report.error = "nothing walkable is left after filtering, obstacles and erosion by the agent radius";
-    return false;
-  }
-  // One walkable kind: every polygon passes the query filter's default include flags.
-  for (int i = 0; i < pmesh->npolys; ++i) pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? 1 : 0;
-
-  dtNavMeshCreateParams params{};
-  params.verts = pmesh->verts;
-  params.vertCount = pmesh->nverts;
-  params.polys = pmesh->polys;
-  params.polyAreas = pmesh->areas;
-  params.polyFlags = pmesh->flags;
-  params.polyCount = pmesh->npolys;
-  params.nvp = pmesh->nvp;
-  params.detailMeshes = dmesh->meshes;
-  params.detailVerts = dmesh->verts;
-  params.detailVertsCount = dmesh->nverts;
-  params.detailTris = dmesh->tris;
-  params.detailTriCount = dmesh->ntris;
-  params.walkableHeight = s.agentHeight;
-  params.walkableRadius = s.agentRadius;
-  params.walkableClimb = s.agentMaxClimb;
-  // A flat face fills the voxel it lies on, so every floor comes out one cell height too high; move the
-  // surface down by that cell (polygon corners through the origin, detail samples one by one).
-  for (int i = 0; i < dmesh->nverts; ++i) dmesh->verts[i * 3 + 1] -= cfg.ch;
-  rcVcopy(params.bmin, pmesh->bmin);
-  params.bmin[1] -= cfg.ch;
-  rcVcopy(params.bmax, pmesh->bmax);
-  params.cs = cfg.cs;
-  params.ch = cfg.ch;
-  params.buildBvTree = true;
-  if (!dtCreateNavMeshData(&params, data, size)) {
-    report.error = "detour data: too many vertices or polygons for one tile";
-    return false;
-  }
-  return true;
 }
 
 }  // namespace engine::nav_detail

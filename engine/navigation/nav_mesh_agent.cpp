@@ -56,6 +56,16 @@ void NavMeshAgent::LeaveMesh() {
   steer_ = velocity_ = desired_ = Vector3(0);
 }
 
+bool NavMeshAgent::CorridorValid() const {
+  const dtNavMeshQuery* q = system_ ? system_->query() : nullptr;
+  const dtNavMesh* mesh = q ? q->getAttachedNavMesh() : nullptr;
+  if (!mesh) return false;
+  const dtPolyRef* path = corridor_->getPath();
+  for (int i = 0; i < corridor_->getPathCount(); ++i)
+    if (!mesh->isValidPolyRef(path[i])) return false;
+  return true;
+}
+
 bool NavMeshAgent::Place(const Vector3& p) {
   steer_ = velocity_ = desired_ = Vector3(0);
   hasPath_ = false;

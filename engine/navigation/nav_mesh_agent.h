@@ -115,6 +115,8 @@ class NavMeshAgent final : public Component {
   // Corners of the corridor from position_ and the remaining distance along them; after every move.
   void RefreshCorners();
   void LeaveMesh();
+  // Every polygon of the corridor is still in the mesh.
+  bool CorridorValid() const;
 
   float speed_ = 3.5f;
   float angularSpeed_ = 120.f;

@@ -4,8 +4,12 @@
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <chrono>
+#include <string>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -62,10 +66,7 @@ NavigationSystem::~NavigationSystem() {
   mesh_.reset();
 }
 
-NavBuildReport NavigationSystem::Build(const NavBuildSettings& settings) {
-  const auto t0 = std::chrono::steady_clock::now();
-  NavBuildReport report;
-  nav_detail::BuildInput input;
+void NavigationSystem::Gather(nav_detail::BuildInput& input, NavBuildReport& report) const {
   const Scene* scene = engine_->activeScene();
   std::vector<NavWalkable*> walkables;
   std::vector<NavObstacle*> obstacles;
@@ -95,19 +96,88 @@ NavBuildReport NavigationSystem::Build(const NavBuildSettings& settings) {
       ++report.obstacleSources;
     }
   }
+}
 
-  unsigned char* data = nullptr;
-  int size = 0;
-  bool ok = nav_detail::BakeTileData(input, settings, &data, &size, report, &floorCache_);
+bool NavigationSystem::BakeTiles(const std::vector<int>& indices, std::vector<nav_detail::TileBake>& out, int threads,
+                                 NavBuildReport& report) {
+  out.clear();
+  out.resize(indices.size());
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i = next++; i < indices.size(); i = next++)
+      nav_detail::BakeTile(input_, settings_, grid_, indices[i], out[i], &floorCache_);
+  };
+  const int extra = std::min(threads, static_cast<int>(indices.size())) - 1;
+  {
+    std::vector<std::jthread> helpers;
+    for (int t = 0; t < extra; ++t) helpers.emplace_back(work);
+    work();
+  }
+  bool reused = true;
+  for (size_t i = 0; i < out.size(); ++i) {
+    const nav_detail::TileBake& b = out[i];
+    if (!b.error.empty()) {
+      report.error = "tile " + std::to_string(indices[i]) + ": " + b.error;
+      return false;
+    }
+    report.polygons += b.polygons;
+    report.vertices += b.vertices;
+    reused = reused && b.floorReused;
+  }
+  report.tilesBaked += static_cast<int>(out.size());
+  report.floorReused = reused && !out.empty();
+  return true;
+}
+
+NavBuildReport NavigationSystem::Build(const NavBuildSettings& settings) {
+  const auto t0 = std::chrono::steady_clock::now();
+  NavBuildReport report;
+  const Scene* scene = engine_->activeScene();
+  input_ = {};
+  Gather(input_, report);
+  settings_ = settings;
+  pending_.clear();
+  pendingBakes_.clear();
+
   std::unique_ptr<dtNavMesh, MeshDeleter> mesh;
   std::unique_ptr<dtNavMeshQuery, QueryDeleter> query;
+  bool ok = nav_detail::PlanGrid(input_, settings, grid_, report);
+  std::vector<nav_detail::TileBake> bakes;
   if (ok) {
+    floorCache_.Prepare(input_.triangles, settings, grid_.TileCount());
+    std::vector<int> all(static_cast<size_t>(grid_.TileCount()));
+    for (int i = 0; i < grid_.TileCount(); ++i) all[static_cast<size_t>(i)] = i;
+    // Tiles bake apart from each other; the helpers only shorten the wait, they change nothing baked.
+    // Eight is what a phone has; the yard's 24 tiles then bake three to a thread.
+    const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    ok = BakeTiles(all, bakes, threads, report);
+  }
+  if (ok && report.polygons == 0) {
+    report.error = "nothing walkable is left after filtering, obstacles and erosion by the agent radius";
+    ok = false;
+  }
+  if (ok) {
+    dtNavMeshParams params{};
+    std::copy(grid_.bmin, grid_.bmin + 3, params.orig);
+    params.tileWidth = static_cast<float>(grid_.tileCellsX) * grid_.cs;
+    params.tileHeight = static_cast<float>(grid_.tileCellsZ) * grid_.cs;
+    params.maxTiles = grid_.TileCount();
+    params.maxPolys = grid_.maxPolysPerTile;
     mesh.reset(dtAllocNavMesh());
-    if (!mesh || dtStatusFailed(mesh->init(data, size, DT_TILE_FREE_DATA))) {
-      dtFree(data);  // the mesh frees its tile only once init took it
+    if (!mesh || dtStatusFailed(mesh->init(&params))) {
       report.error = "detour mesh init";
       ok = false;
     }
+  }
+  for (size_t i = 0; ok && i < bakes.size(); ++i) {
+    nav_detail::TileBake& b = bakes[i];
+    if (!b.data) continue;
+    if (dtStatusFailed(mesh->addTile(b.data, b.size, DT_TILE_FREE_DATA, 0, nullptr))) {
+      report.error = "detour mesh: tile " + std::to_string(i) + " not added";
+      ok = false;
+      break;
+    }
+    b.data = nullptr;  // the mesh owns it now
   }
   if (ok) {
     query.reset(dtAllocNavMeshQuery());
@@ -126,7 +196,6 @@ NavBuildReport NavigationSystem::Build(const NavBuildSettings& settings) {
     mesh_.reset();
     Log("Navigation mesh not built: " + report.error);
   }
-  settings_ = settings;
   report_ = report;
   ++meshVersion_;
   builtFor_ = scene;
@@ -138,7 +207,120 @@ NavBuildReport NavigationSystem::Build(const NavBuildSettings& settings) {
   return report;
 }
 
+NavBuildReport NavigationSystem::Rebake(const NavBuildSettings& settings) {
+  const auto t0 = std::chrono::steady_clock::now();
+  if (!mesh_ || !(settings == settings_) || engine_->activeScene() != builtFor_) return Build(settings);
+  NavBuildReport report;
+  nav_detail::BuildInput input;
+  Gather(input, report);
+  if (input.triangles != input_.triangles) return Build(settings);
+  report.gridWidth = grid_.width;
+  report.gridDepth = grid_.depth;
+  report.triangles = static_cast<int>(input.triangles.size() / 3);
+  report.tiles = grid_.TileCount();
+
+  // Obstacles in one list and not the other, as multisets: a machine that stayed where it was changes
+  // nothing, whatever the order the scene lists them in.
+  std::vector<bool> kept(input_.obstacles.size(), false);
+  std::vector<const nav_detail::ObstacleInput*> changed;
+  for (const nav_detail::ObstacleInput& o : input.obstacles) {
+    bool found = false;
+    for (size_t i = 0; i < input_.obstacles.size() && !found; ++i)
+      if (!kept[i] && input_.obstacles[i] == o) kept[i] = found = true;
+    if (!found) changed.push_back(&o);
+  }
+  for (size_t i = 0; i < input_.obstacles.size(); ++i)
+    if (!kept[i]) changed.push_back(&input_.obstacles[i]);
+  std::vector<int> tiles = pending_, under;
+  for (const nav_detail::ObstacleInput* o : changed) {
+    nav_detail::TilesUnder(grid_, *o, under);
+    tiles.insert(tiles.end(), under.begin(), under.end());
+  }
+  std::sort(tiles.begin(), tiles.end());
+  tiles.erase(std::unique(tiles.begin(), tiles.end()), tiles.end());
+  input_ = std::move(input);
+  // Tiles baked from the previous list are baked again from this one, so the swap is of one layout.
+  pending_ = std::move(tiles);
+  pendingBakes_.clear();
+  report.ok = true;
+  if (!pending_.empty()) StepPending(settings.rebakeTilesPerFrame, report);
+  report.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  report_ = report;
+  return report;
+}
+
+void NavigationSystem::StepPending(int budget, NavBuildReport& report) {
+  const size_t from = pendingBakes_.size();
+  const size_t to = std::min(pending_.size(), from + static_cast<size_t>(std::max(1, budget)));
+  const std::vector<int> batch(pending_.begin() + static_cast<std::ptrdiff_t>(from),
+                               pending_.begin() + static_cast<std::ptrdiff_t>(to));
+  std::vector<nav_detail::TileBake> baked;
+  if (!BakeTiles(batch, baked, 1, report)) {
+    // A tile that bakes once bakes again from the same floor; this is out of memory or the like.
+    report.ok = false;
+    Log("Navigation tiles not rebaked: " + report.error);
+    pending_.clear();
+    pendingBakes_.clear();
+    return;
+  }
+  for (nav_detail::TileBake& b : baked) pendingBakes_.push_back(std::move(b));
+  if (pendingBakes_.size() == pending_.size()) SwapPending();
+}
+
+void NavigationSystem::SwapPending() {
+  for (int index : pending_) {
+    const dtTileRef ref = mesh_->getTileRefAt(index % grid_.tilesX, index / grid_.tilesX, 0);
+    if (ref) mesh_->removeTile(ref, nullptr, nullptr);
+  }
+  for (size_t i = 0; i < pending_.size(); ++i) {
+    nav_detail::TileBake& b = pendingBakes_[i];
+    if (!b.data) continue;
+    if (dtStatusSucceed(mesh_->addTile(b.data, b.size, DT_TILE_FREE_DATA, 0, nullptr)))
+      b.data = nullptr;
+    else
+      Log("Navigation tile " + std::to_string(pending_[i]) + " not added");
+  }
+  lastRebaked_ = std::move(pending_);
+  pending_.clear();
+  pendingBakes_.clear();
+  ++tileVersion_;
+  // A removed tile's polygons are gone for good (their ids carry the tile's old salt), so a corridor
+  // over one is stale: its agent is placed again where it stands and re-plans.
+  for (size_t i = 0; i < agents_.size(); ++i) {
+    NavMeshAgent* a = agents_[i];
+    if (a->onMesh_ && !a->CorridorValid()) a->Replace(a->position_);
+  }
+}
+
+std::vector<unsigned char> NavigationSystem::TileData(int index) const {
+  if (!mesh_ || index < 0 || index >= grid_.TileCount()) return {};
+  const dtMeshTile* t = mesh_->getTileAt(index % grid_.tilesX, index / grid_.tilesX, 0);
+  if (!t || !t->header) return {};
+  // What was baked, not how it is linked: the link lists change as neighbouring tiles come and go.
+  std::vector<unsigned char> out;
+  auto put = [&out](const void* p, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    out.insert(out.end(), b, b + n);
+  };
+  const dtMeshHeader& h = *t->header;
+  put(t->verts, sizeof(float) * 3 * static_cast<size_t>(h.vertCount));
+  for (int i = 0; i < h.polyCount; ++i) {
+    const dtPoly& p = t->polys[i];
+    put(p.verts, sizeof(p.verts));
+    put(p.neis, sizeof(p.neis));
+    put(&p.flags, sizeof(p.flags));
+    put(&p.vertCount, sizeof(p.vertCount));
+    put(&p.areaAndtype, sizeof(p.areaAndtype));
+  }
+  put(t->detailMeshes, sizeof(dtPolyDetail) * static_cast<size_t>(h.detailMeshCount));
+  put(t->detailVerts, sizeof(float) * 3 * static_cast<size_t>(h.detailVertCount));
+  put(t->detailTris, 4 * static_cast<size_t>(h.detailTriCount));
+  return out;
+}
+
 void NavigationSystem::Clear() {
+  pending_.clear();
+  pendingBakes_.clear();
   query_.reset();
   mesh_.reset();
   ++meshVersion_;
@@ -233,6 +415,16 @@ void NavigationSystem::OnInput() {
   // The scene loaded this frame finished before OnInput; if its builder did not build, the mesh is the
   // old scene's floor.
   if (mesh_ && engine_->activeScene() != builtFor_) Clear();
+  if (!pending_.empty()) {
+    NavBuildReport step;
+    step.ok = true;
+    StepPending(settings_.rebakeTilesPerFrame, step);
+    report_.tilesBaked += step.tilesBaked;
+    if (!step.ok) {
+      report_.ok = false;
+      report_.error = step.error;
+    }
+  }
 }
 
 void NavigationSystem::OnAfterUpdate() {
@@ -244,6 +436,9 @@ void NavigationSystem::OnAfterUpdate() {
 
 NavBuildReport Navigation::Build(Engine& engine, const NavBuildSettings& settings) {
   return NavigationSystem::Of(engine).Build(settings);
+}
+NavBuildReport Navigation::Rebake(Engine& engine, const NavBuildSettings& settings) {
+  return NavigationSystem::Of(engine).Rebake(settings);
 }
 void Navigation::Clear(Engine& engine) { NavigationSystem::Of(engine).Clear(); }
 bool Navigation::SamplePosition(Engine& engine, const Vector3& p, float maxDistance, NavMeshHit& hit) {

@@ -2,12 +2,21 @@
 // The navigation mesh of one Engine, the queries on it, and the stepping of its agents.
 //
 // Building: Navigation::Build(engine, settings) bakes one mesh from the active scene's NavWalkable and
-// NavObstacle components and replaces the previous one. Nothing builds on its own: content calls Build
-// at the end of a scene's builder (the builder's objects exist by then; their Awake has not run, which
-// the bake does not need) or whenever the yard's layout changes. Every enabled agent is placed on the
-// new mesh at once (near where it stood, or where its object is if it was off the mesh) and re-plans
-// the destination it had. A scene load that does not build again drops
-// the mesh at the next OnInput, so agents never walk on the floor of a scene that is gone.
+// NavObstacle components and replaces the previous one; its tiles are baked on a few threads at once
+// and put together in a fixed order, so the mesh is the same however the threads ran. Nothing builds on
+// its own: content calls Build at the end of a scene's builder (the builder's objects exist by then;
+// their Awake has not run, which the bake does not need). Every enabled agent is placed on the new mesh
+// at once (near where it stood, or where its object is if it was off the mesh) and re-plans the
+// destination it had. A scene load that does not build again drops the mesh at the next OnInput, so
+// agents never walk on the floor of a scene that is gone.
+//
+// Rebaking: when the layout changes (a machine appears), Navigation::Rebake compares the scene's
+// obstacles with the ones the mesh was baked from and bakes again only the tiles whose field a changed
+// obstacle reaches, rebakeTilesPerFrame of them in the call and as many at the start (OnInput) of each
+// following frame; the new tiles replace the old ones together, after the last is baked. The number
+// of frames that takes depends only on the number of tiles, so a run replays the same. When the tiles
+// are swapped in, every agent whose corridor crossed one of them (or who stands on one) is placed
+// again and re-plans. A changed floor, other settings or another scene bake everything (Build).
 //
 // Frame order: agents move in OnAfterUpdate — after every Update and the routine step, before
 // LateUpdate — so destinations set and Move calls made in Update show in the same frame, and LateUpdate
@@ -67,10 +76,23 @@ class NavigationSystem final : public System {
   // Replaces the mesh with one baked from the active scene now. On failure the mesh is gone (the scene
   // has no usable floor), the report says why and one log line does too.
   NavBuildReport Build(const NavBuildSettings& settings);
+  // Brings the mesh up to date with the active scene's obstacles, baking only the tiles they changed
+  // (see above); report.tilesBaked counts the tiles baked in this call.
+  NavBuildReport Rebake(const NavBuildSettings& settings);
   void Clear();
   bool hasMesh() const { return mesh_ != nullptr; }
   // Bumped by every Build and Clear.
   uint32_t meshVersion() const { return meshVersion_; }
+  // Bumped whenever rebaked tiles are swapped in.
+  uint32_t tileVersion() const { return tileVersion_; }
+  // Tiles waiting to be baked or swapped in; 0 when the mesh matches the last Rebake's obstacles.
+  size_t pendingTiles() const { return pending_.size(); }
+  // The tiles (x + z * tilesX) swapped in by the last rebake, ascending.
+  const std::vector<int>& lastRebakedTiles() const { return lastRebaked_; }
+  const nav_detail::TileGrid& grid() const { return grid_; }
+  // The tile's polygons, vertices and detail as baked, in bytes, for comparing meshes; empty when the
+  // tile has nothing walkable.
+  std::vector<unsigned char> TileData(int index) const;
   const NavBuildSettings& settings() const { return settings_; }
   const NavBuildReport& lastBuild() const { return report_; }
 
@@ -104,6 +126,15 @@ class NavigationSystem final : public System {
 
   void AddAgent(NavMeshAgent* a);
   void RemoveAgent(NavMeshAgent* a);
+  // The active scene's sources, as the bake reads them.
+  void Gather(nav_detail::BuildInput& input, NavBuildReport& report) const;
+  // Bakes the tiles of `indices` into `out` (same order), on up to `threads` threads; false with
+  // report.error naming the first tile that failed.
+  bool BakeTiles(const std::vector<int>& indices, std::vector<nav_detail::TileBake>& out, int threads,
+                 NavBuildReport& report);
+  // Bakes up to `budget` pending tiles; swaps them all in once the last is baked.
+  void StepPending(int budget, NavBuildReport& report);
+  void SwapPending();
   // Nearest polygon within the placement extents; 0 when none.
   uint32_t FindNearest(const Vector3& p, Vector3& onMesh) const;
 
@@ -114,7 +145,13 @@ class NavigationSystem final : public System {
   std::unique_ptr<dtNavMeshQuery, QueryDeleter> query_;
   std::unique_ptr<dtQueryFilter> filter_;
   uint32_t meshVersion_ = 0;
+  uint32_t tileVersion_ = 0;
   nav_detail::FloorCache floorCache_;  // the last bake's floor, for rebakes that only move obstacles
+  nav_detail::BuildInput input_;       // the sources of the mesh (of the pending tiles while a rebake runs)
+  nav_detail::TileGrid grid_;
+  std::vector<int> pending_;           // tiles to bake again, ascending
+  std::vector<nav_detail::TileBake> pendingBakes_;  // baked so far, in the order of pending_
+  std::vector<int> lastRebaked_;
   const Scene* builtFor_ = nullptr;    // active scene at the last Build; another one drops the mesh
   std::vector<NavMeshAgent*> agents_;  // enabled agents; each knows its index
   mutable std::vector<uint32_t> pathScratch_;  // polygon corridor of CalculatePath
@@ -125,6 +162,7 @@ class NavigationSystem final : public System {
 class Navigation {
  public:
   static NavBuildReport Build(Engine& engine, const NavBuildSettings& settings = {});
+  static NavBuildReport Rebake(Engine& engine, const NavBuildSettings& settings = {});
   static void Clear(Engine& engine);
   static bool SamplePosition(Engine& engine, const Vector3& p, float maxDistance, NavMeshHit& hit);
   static bool CalculatePath(Engine& engine, const Vector3& from, const Vector3& to, NavMeshPath& path);

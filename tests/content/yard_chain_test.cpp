@@ -385,6 +385,9 @@ TEST_F(YardFiles, ABadYardFileStopsStartUpNamingFileAndField) {
       {"Yard/Press.json", R"([0.75, 0.3, 0.32])", R"([0.75, 0.3])", R"(expected [width, height, length])"},
       {"Yard/Life.json", R"("breathHz": 0.35)", R"("breathHz": 0)", R"(field "breathHz": expected a number from)"},
       {"Yard/Loot.json", R"("freeSpots": [[-5, 0, 3], [-8.5, 0, 6.5]])", R"("freeSpots": [[-5, 0], [-8.5, 0, 6.5]])", R"(field "freeSpots[0]": expected [x, y, z])"},
+      // Under eight cells a tile cannot hold the border it bakes from its neighbours.
+      {"Yard/Navigation.json", R"("tileSize": 9.6)", R"("tileSize": 1)", R"(field "tileSize": expected 0 (one tile) or at least 8 cells)"},
+      {"Yard/Navigation.json", R"("rebakeTilesPerFrame": 2)", R"("rebakeTilesPerFrame": 0)", R"(field "rebakeTilesPerFrame": expected a number from 1)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + ": " + c.to);

@@ -101,6 +101,16 @@ TEST_F(NavTest, BadSettingsFailTheBuild) {
     s = {};
     s.agentRadius = 11;  // erodes the 20 m ground away entirely
     v.push_back({"radius wider than the floor", s});
+    s = {};
+    s.tileSize = 0.5f;  // five cells: too small for the border each tile reads
+    v.push_back({"tile under eight cells", s});
+    s = {};
+    s.tileSize = -1;
+    v.push_back({"negative tile size", s});
+    s = {};
+    s.tileSize = 4;
+    s.agentRadius = 11;
+    v.push_back({"radius wider than the floor, in tiles", s});
     return v;
   }();
   for (const auto& [name, settings] : cases) {
@@ -297,12 +307,15 @@ nav_detail::BuildInput InputFor(const Layout& l) {
 
 std::vector<unsigned char> Bake(const nav_detail::BuildInput& in, const NavBuildSettings& s, NavBuildReport& report,
                                 nav_detail::FloorCache* cache) {
-  unsigned char* data = nullptr;
-  int size = 0;
-  if (!nav_detail::BakeTileData(in, s, &data, &size, report, cache)) return {};
-  std::vector<unsigned char> bytes(data, data + size);
-  dtFree(data);
-  return bytes;
+  nav_detail::TileGrid grid;
+  if (!nav_detail::PlanGrid(in, s, grid, report)) return {};
+  if (cache) cache->Prepare(in.triangles, s, grid.TileCount());
+  nav_detail::TileBake tile;
+  const bool ok = nav_detail::BakeTile(in, s, grid, 0, tile, cache);
+  report.floorReused = tile.floorReused;
+  report.polygons = tile.polygons;
+  if (!ok || !tile.data) return {};
+  return std::vector<unsigned char>(tile.data, tile.data + tile.size);
 }
 
 struct RebakeCase {

@@ -660,6 +660,34 @@ TEST_F(PreferenceStoreTest, ZeroLengthFileIsAnEmptyStore) {
   EXPECT_EQ(OpenStore()->GetFloat("f"), 1.5f);
 }
 
+// A new store is made in WAL mode from its first write (header bytes 18 and 19 read 2), holds the
+// schema and its stamp, keeps what is flushed into it and opens again as itself.
+TEST_F(PreferenceStoreTest, ANewStoreIsMadeInWalModeWithItsSchemaAndOpensAgain) {
+  for (const bool zeroLength : {false, true}) {
+    SCOPED_TRACE(zeroLength ? "zero-length file" : "no file");
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    if (zeroLength) WriteFile(DbPath(), "");
+    {
+      auto store = OpenStore();
+      ASSERT_NE(store, nullptr);
+      store->SetInt("i", 7);
+      ASSERT_TRUE(store->Flush());
+    }
+    const std::string bytes = ReadFile(DbPath());
+    ASSERT_GE(bytes.size(), 20u);
+    EXPECT_EQ(bytes[18], 2);
+    EXPECT_EQ(bytes[19], 2);
+    EXPECT_EQ(RawDb(DbPath()).Int("SELECT count(*) FROM sqlite_schema WHERE name = 'prefs'"), 1);
+    auto reopened = OpenStore();
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_TRUE(reopened->notice().empty());
+    EXPECT_TRUE(MovedAside().empty());
+    EXPECT_EQ(reopened->GetInt("i"), 7);
+  }
+  EXPECT_NE(OurApplicationId(), 0);
+}
+
 TEST_F(PreferenceStoreTest, DirectoryInPlaceOfTheFileIsMovedAside) {
   fs::create_directory(DbPath());
   WriteFile(DbPath() + "/inside", "keep me");
