@@ -2,10 +2,13 @@
 #include "content/autoplay_bot.h"
 
 #include <cstdio>
+#include <vector>
 
 namespace content {
 
 namespace {
+
+constexpr size_t kSmoothMinutes = 3;
 
 std::string Clock(double seconds) {
   const int s = static_cast<int>(seconds);
@@ -40,12 +43,24 @@ std::string Autoplay::Report() const {
   for (const auto& u : st.upgrades)
     add("  %s  %-22s level %-3d %8d\n", Clock(u.time).c_str(), u.variable.c_str(), u.level, u.price);
   if (!st.earnedByMinute.empty()) {
-    out += "income per minute:";
-    for (size_t m = 0; m < st.earnedByMinute.size(); ++m) {
-      if (m % 10 == 0) out += "\n ";
-      add(" %lld", static_cast<long long>(st.earnedByMinute[m]));
-    }
-    out += "\n";
+    const std::vector<int64_t>& income = st.earnedByMinute;
+    auto row = [&](const char* title, auto value) {
+      out += title;
+      for (size_t m = 0; m < income.size(); ++m) {
+        if (m % 10 == 0) out += "\n ";
+        add(" %lld", static_cast<long long>(value(m)));
+      }
+      out += "\n";
+    };
+    row("income per minute:", [&](size_t m) { return income[m]; });
+    // Sales come in garage visits, so single minutes swing between nothing and thousands; the mean of
+    // each minute and the ones before it shows the trend. The first minutes average what there is.
+    row("income per minute, mean of the last 3 minutes:", [&](size_t m) {
+      const size_t from = m + 1 >= kSmoothMinutes ? m + 1 - kSmoothMinutes : 0;
+      int64_t sum = 0;
+      for (size_t k = from; k <= m; ++k) sum += income[k];
+      return sum / static_cast<int64_t>(m + 1 - from);
+    });
   }
   add("items: %d scrap cars and %d parts picked up, %d money bundles, %d pressed\n", st.scrapCarsPickedUp,
       st.partsPickedUp, st.moneyPickedUp, st.itemsPressed);

@@ -8,7 +8,9 @@
 #include <numeric>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "content/game_host.h"
 #include "game/characters/player.h"
@@ -50,6 +52,21 @@ Session Play(const TempDir& dir, int64_t frames, uint64_t seed = 1) {
   out.stats = bot.stats();
   out.report = bot.Report();
   host.Shutdown();
+  return out;
+}
+
+// The figures on the indented lines that follow a title line of the report.
+std::vector<int64_t> NumbersAfter(const std::string& report, const std::string& title) {
+  std::vector<int64_t> out;
+  size_t at = report.find(title + "\n");
+  if (at == std::string::npos) return out;
+  at += title.size() + 1;
+  while (at < report.size() && report[at] == ' ') {
+    const size_t end = report.find('\n', at);
+    std::istringstream line(report.substr(at, end - at));
+    for (int64_t v; line >> v;) out.push_back(v);
+    at = end == std::string::npos ? report.size() : end + 1;
+  }
   return out;
 }
 
@@ -107,6 +124,16 @@ TEST(Autoplay, TenMinutesFromAFreshSaveBuyThePressPressCarsAndBuyAnUpgrade) {
   EXPECT_EQ(st.earnedByMinute.size(), 10u);
   EXPECT_EQ(std::accumulate(st.earnedByMinute.begin(), st.earnedByMinute.end(), int64_t{0}), st.moneyEarned);
   EXPECT_NE(s.report.find("income per minute:"), std::string::npos);
+  // Beside the lumpy minutes, the report smooths them: each figure the mean of its minute and the two
+  // before, fewer at the start, one figure per minute.
+  const std::vector<int64_t> smoothed = NumbersAfter(s.report, "income per minute, mean of the last 3 minutes:");
+  ASSERT_EQ(smoothed.size(), st.earnedByMinute.size());
+  for (size_t m = 0; m < smoothed.size(); ++m) {
+    const size_t n = std::min<size_t>(3, m + 1);
+    const int64_t sum = std::accumulate(st.earnedByMinute.begin() + static_cast<std::ptrdiff_t>(m + 1 - n),
+                                        st.earnedByMinute.begin() + static_cast<std::ptrdiff_t>(m + 1), int64_t{0});
+    EXPECT_EQ(smoothed[m], sum / static_cast<int64_t>(n)) << "minute " << m + 1;
+  }
   int64_t paid = 0;
   for (const auto& p : st.purchases) paid += p.price;
   for (const auto& u : st.upgrades) paid += u.price;

@@ -401,7 +401,7 @@ TEST(TyreTuningFile, ABadValueStopsStartUpNamingTheField) {
     std::string from, to, expect;
   };
   const Case cases[] = {
-      {R"("strokeSeconds": 2)", R"("strokeSeconds": 0)", R"(field "strokeSeconds": expected a number from 0.05)"},
+      {R"("strokeSeconds": 0.6)", R"("strokeSeconds": 0)", R"(field "strokeSeconds": expected a number from 0.05)"},
       {R"("popupColors": [[1, 0.8, 0.2], )", R"("popupColors": [)", R"(field "popupColors": expected three colours)"},
       {R"([0.35, 1, 0.4])", R"([0.35, 1])", R"(field "popupColors[1]": expected [r, g, b])"},
       {R"("gaugeWorstFrom": 1.3)", R"("gaugeWorstFrom": 1.0)", R"(field "gaugeWorstFrom": the good band)"},
