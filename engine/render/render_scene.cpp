@@ -83,7 +83,7 @@ void MeshRenderer::StartWatching(bool always) const {
 void RenderScene::OnAfterLateUpdate() {
   const float dt = Time::deltaTime();
   // Index walk: the list does not change here (simulation calls no game code), but stays cheap.
-  for (size_t i = 0; i < particles_.size(); ++i) particles_[i]->Simulate(dt);
+  for (size_t i = 0; i < particles_.size(); ++i) particles_[i]->Owe(dt);
 }
 
 void RenderScene::OnEndOfFrame() {

@@ -1,6 +1,6 @@
 #pragma once
 // Everything one Engine has to draw, kept as lists of the enabled render components, plus the settings
-// of the scene's light. It is the engine System that steps particle systems (after LateUpdate) and
+// of the scene's light. It is the engine System that clocks particle systems (after LateUpdate) and
 // finds what the main camera sees: at the end of the frame for the renderers whose visibility the game
 // reads, and for all of them when the renderer in app/ asks before it draws.
 #include <vector>
