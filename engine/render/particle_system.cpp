@@ -20,7 +20,8 @@ float Pick(RandomStream& random, const Vector2& range) {
 void ParticleSystem::Awake() {
   particles_.reserve(static_cast<size_t>(std::max(maxParticles, 0)));
   owed_.reserve(kMaxOwed);
-  random_.Seed(Random::NextUInt());
+  seed_ = Random::NextUInt();
+  random_.Seed(seed_);
 }
 
 void ParticleSystem::Play() {
@@ -34,9 +35,19 @@ void ParticleSystem::Play() {
 }
 
 void ParticleSystem::Stop(bool clear) {
-  Settle();
+  if (!clear) {
+    Settle();
+    emitting_ = false;
+    return;
+  }
+  // Cleared, the effect starts afresh with a stream of its own: nothing of what it owed can show
+  // again, so it is dropped untaken (an effect hidden or destroyed costs its owed steps nothing).
+  owed_.clear();
+  particles_.clear();
   emitting_ = false;
-  if (clear) particles_.clear();
+  time_ = 0;
+  emitCarry_ = 0;
+  random_.Seed(seed_ + 0x9E3779B97F4A7C15ull * ++clears_);
 }
 
 void ParticleSystem::Emit(int count) {

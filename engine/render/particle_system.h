@@ -57,7 +57,8 @@ class ParticleSystem : public Component {
 
   // Starts a new cycle; while already emitting it does nothing.
   void Play();
-  // Ends emission; living particles finish their lives unless cleared.
+  // Ends emission; living particles finish their lives unless cleared. Clearing also rewinds the cycle
+  // and starts the effect's random stream afresh.
   void Stop(bool clear = false);
   void Clear() {
     Settle();
@@ -117,6 +118,8 @@ class ParticleSystem : public Component {
   std::vector<Particle> particles_;
   mutable std::vector<OwedSteps> owed_;
   RandomStream random_;
+  uint64_t seed_ = 0;     // drawn from the game's randoms when the effect wakes
+  uint64_t clears_ = 0;   // clearing stops so far; each starts a new stream
   float time_ = 0;
   float emitCarry_ = 0;  // fraction of a particle owed by the rate
   bool emitting_ = false;

@@ -113,6 +113,8 @@ ReadRun RunWalkingEmitter(const std::vector<int>& readAt) {
   for (int f = 0; f < 240; ++f) {
     // Still for a while, then walking: the steps owed while it walks each keep their own pose.
     if (f >= 60 && f < 150) go->transform().SetPosition({0.05f * static_cast<float>(f - 60), 0, 0});
+    if (f == 120) ps->Stop(true);  // as when hidden: owed steps need not be taken
+    if (f == 125) ps->Play();
     if (f == 170) ps->Stop();
     if (f == 200) ps->Play();
     (void)Random::NextUInt();  // the game drawing as it plays
@@ -132,6 +134,7 @@ TEST(ParticleReads, WhenAndWhetherAnEffectIsReadChangesNeitherItNorTheGamesRando
   for (int f = 0; f < 240; ++f) everyFrame.push_back(f);
   const ReadRun drawn = RunWalkingEmitter(everyFrame);
   const ReadRun sometimes = RunWalkingEmitter({10, 100, 149, 180, 239});
+  const ReadRun afterClear = RunWalkingEmitter({140});
   const ReadRun never = RunWalkingEmitter({});
 
   ASSERT_EQ(sometimes.seen.size(), 6u);
@@ -139,6 +142,8 @@ TEST(ParticleReads, WhenAndWhetherAnEffectIsReadChangesNeitherItNorTheGamesRando
   for (size_t i = 0; i < 5; ++i)
     EXPECT_EQ(sometimes.seen[i], drawn.seen[static_cast<size_t>(frames[i])]) << "read at frame " << frames[i];
   EXPECT_EQ(never.seen.back(), drawn.seen.back()) << "first read at the end";
+  EXPECT_EQ(afterClear.seen[0], drawn.seen[140]) << "first read after a clearing stop";
+  EXPECT_EQ(afterClear.seen.back(), drawn.seen.back());
   EXPECT_FALSE(drawn.seen[100].empty());
   EXPECT_EQ(drawn.nextGameRandom, never.nextGameRandom);
   EXPECT_EQ(drawn.nextGameRandom, sometimes.nextGameRandom);
