@@ -193,6 +193,7 @@ void Engine::Destroy(GameObject* go) {
 void Engine::Destroy(Component* c) {
   if (!c || c->destroying_) return;
   c->destroying_ = true;
+  ++componentsDestroyedAlone_;
   destroyQueue_.push_back(c->handle());
 }
 

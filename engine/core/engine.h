@@ -133,6 +133,9 @@ class Engine {
   }
   // Components attached and not yet freed, of every object.
   size_t componentCount() const { return index_.size(); }
+  // Components queued for destruction on their own (not with their object), so far: lets a watcher
+  // of single components skip the frames in which none went.
+  uint64_t componentsDestroyedAlone() const { return componentsDestroyedAlone_; }
 
   // Objects and components made between Begin and End get Awake/OnEnable only at the outermost End,
   // after the builder has set their fields, as when a saved scene or prefab is loaded.
@@ -248,6 +251,7 @@ class Engine {
   std::vector<ModuleEntry> modules_;  // in creation order
   ComponentIndex index_;
   uint64_t nextSerial_ = 0;  // objects' creation and components' attach numbers, one counter
+  uint64_t componentsDestroyedAlone_ = 0;
 };
 
 }  // namespace engine
