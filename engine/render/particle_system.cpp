@@ -27,6 +27,7 @@ void ParticleSystem::Awake() {
 void ParticleSystem::Play() {
   Settle();
   if (emitting_) return;
+  Wake();
   // A capacity raised after Awake is reserved here, never during the frame's simulation.
   particles_.reserve(static_cast<size_t>(std::max(maxParticles, 0)));
   emitting_ = true;
@@ -52,6 +53,7 @@ void ParticleSystem::Stop(bool clear) {
 
 void ParticleSystem::Emit(int count) {
   Settle();
+  if (count > 0) Wake();
   const Vector3 position = transform().position();
   const Quaternion rotation = transform().rotation();
   for (int i = 0; i < count; ++i) EmitOne(position, rotation);
@@ -99,20 +101,21 @@ void ParticleSystem::Simulate(float dt) {
   Step(dt, transform().position(), transform().rotation());
 }
 
-void ParticleSystem::Owe(float dt) {
-  if (dt <= 0) return;
-  if (owed_.empty() && Finished()) return;  // nothing a step could change
+bool ParticleSystem::Owe(float dt) {
+  if (owed_.empty() && Finished()) return false;  // nothing a step could change
+  if (dt <= 0) return true;
   const uint64_t version = transform().version();
   if (!owed_.empty()) {
     OwedSteps& last = owed_.back();
     if (last.dt == dt && last.poseVersion == version) {
       ++last.frames;
-      return;
+      return true;
     }
   }
   // A moving emitter owes a run per frame: those are taken in batches, so the list stays small.
   if (owed_.size() == kMaxOwed) Settle();
   owed_.push_back({dt, 1, version, transform().position(), transform().rotation()});
+  return true;
 }
 
 void ParticleSystem::Settle() const {

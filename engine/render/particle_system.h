@@ -94,7 +94,8 @@ class ParticleSystem : public Component {
   // One step of dt seconds now, after any owed ones.
   void Simulate(float dt);
   // The render scene's call once a frame: a step of dt is owed, from the pose the emitter has now.
-  void Owe(float dt);
+  // False when the effect is finished and owes nothing: until played or fed again it needs no call.
+  bool Owe(float dt);
 
   void Awake() override;
   void OnEnable() override;
@@ -120,6 +121,9 @@ class ParticleSystem : public Component {
   RandomStream random_;
   uint64_t seed_ = 0;     // drawn from the game's randoms when the effect wakes
   uint64_t clears_ = 0;   // clearing stops so far; each starts a new stream
+  bool clocked_ = false;  // in the render scene's list of effects it calls once a frame
+  friend class RenderScene;
+  void Wake();            // joins that list, if enabled
   float time_ = 0;
   float emitCarry_ = 0;  // fraction of a particle owed by the rate
   bool emitting_ = false;

@@ -81,6 +81,7 @@ class RenderScene final : public System {
   uint64_t frameEnds_ = 0;
   bool allFresh_ = false;  // UpdateVisibility ran since the last frame end
   std::vector<ParticleSystem*> particles_;
+  std::vector<ParticleSystem*> clocked_;  // the enabled ones playing or with particles alive
   std::vector<Outline*> outlines_;
   std::vector<Silhouette*> silhouettes_;
   std::vector<Light*> lights_;

@@ -306,6 +306,32 @@ TEST_F(Particles, StopKeepsLivingParticlesUnlessCleared) {
   EXPECT_EQ(ps->particleCount(), 0u);
 }
 
+TEST_F(Particles, AFinishedEffectFedAgainAgesAgainAsDoesOneFedWhileOff) {
+  ParticleSystem* ps = Add([](ParticleSystem& p) {
+    p.playOnEnable = false;
+    p.startSpeed = {0, 0};
+    p.startLifetime = {0.2f, 0.2f};
+  });
+  ps->Emit(3);
+  Frames(30);  // died out at 0.2 s, and left the frame's clock
+  ASSERT_EQ(ps->particleCount(), 0u);
+  ps->Emit(2);
+  Frames(3);
+  ASSERT_EQ(ps->particleCount(), 2u);
+  EXPECT_NEAR(ps->particles()[0].age, 3 / 60.f, 1e-4f);
+  Frames(30);
+  EXPECT_EQ(ps->particleCount(), 0u);
+
+  ps->gameObject()->SetActive(false);
+  ps->Emit(1);
+  Frames(3);
+  EXPECT_EQ(ps->particles()[0].age, 0.f) << "an effect that is off is not stepped";
+  ps->gameObject()->SetActive(true);
+  Frames(3);
+  ASSERT_EQ(ps->particleCount(), 1u);
+  EXPECT_NEAR(ps->particles()[0].age, 3 / 60.f, 1e-4f);
+}
+
 TEST_F(Particles, ARunningEffectAllocatesNothing) {
   for (int i = 0; i < 4; ++i) {
     Add([](ParticleSystem& p) {
