@@ -40,6 +40,27 @@ void BM_UpdateDispatch(benchmark::State& state) {
 // 10,000 components, one per object and ten per object.
 BENCHMARK(BM_UpdateDispatch)->Args({10000, 1})->Args({10000, 10})->Unit(benchmark::kMicrosecond);
 
+// A search by type in a scene of `count` objects, a few of which hold the type asked for: the cost
+// follows the answer, not the scene.
+class Needle : public engine::Component {};
+void BM_FindObjectsOfType(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  engine::Engine engine;
+  for (int i = 0; i < count; ++i) {
+    engine::GameObject* go = engine.CreateGameObject("o");
+    go->AddComponent<Spinner>();
+    if (i % 1000 == 0) go->AddComponent<Needle>();
+  }
+  std::vector<Needle*> found;
+  for (auto _ : state) {
+    found.clear();
+    engine.FindObjectsOfType(found, true);
+    benchmark::DoNotOptimize(found.data());
+  }
+  state.counters["found"] = static_cast<double>(found.size());
+}
+BENCHMARK(BM_FindObjectsOfType)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kNanosecond);
+
 void BM_EventRaise8(benchmark::State& state) {
   engine::Event<int> event;
   int sum = 0;

@@ -32,15 +32,24 @@ Camera* Camera::main() {
 float Camera::aspect() const { return static_cast<float>(Screen::width()) / static_cast<float>(Screen::height()); }
 
 Matrix4 Camera::projectionMatrix() const {
-  // Our view space looks along +z (left-handed); flip z into GL's right-handed clip convention.
-  Matrix4 p = glm::perspective(fieldOfView * kDeg2Rad, aspect(), nearClipPlane, farClipPlane);
-  return p * glm::scale(Matrix4(1), Vector3(1, 1, -1));
+  const Vector4 key{fieldOfView, aspect(), nearClipPlane, farClipPlane};
+  if (key != projectionKey_) {
+    // Our view space looks along +z (left-handed); flip z into GL's right-handed clip convention.
+    Matrix4 p = glm::perspective(fieldOfView * kDeg2Rad, key.y, nearClipPlane, farClipPlane);
+    projection_ = p * glm::scale(Matrix4(1), Vector3(1, 1, -1));
+    projectionKey_ = key;
+  }
+  return projection_;
 }
 
 Matrix4 Camera::worldToCameraMatrix() const {
   const Transform& t = transform();
-  Matrix4 world = glm::translate(Matrix4(1), t.position()) * glm::mat4_cast(t.rotation());
-  return glm::inverse(world);
+  if (t.version() != viewVersion_) {
+    Matrix4 world = glm::translate(Matrix4(1), t.position()) * glm::mat4_cast(t.rotation());
+    view_ = glm::inverse(world);
+    viewVersion_ = t.version();
+  }
+  return view_;
 }
 
 Vector3 Camera::WorldToViewportPoint(const Vector3& w) const {

@@ -27,6 +27,14 @@ class Camera : public Component {
 
   void OnEnable() override;
   void OnDisable() override;
+
+ private:
+  // The matrices as last worked out: screen-space UI asks for them many times a frame while the camera
+  // moves once. Kept apart, not multiplied, so every answer is the same float for float as worked out.
+  mutable Matrix4 view_{1};
+  mutable uint64_t viewVersion_ = UINT64_MAX;
+  mutable Matrix4 projection_{1};
+  mutable Vector4 projectionKey_{-1, -1, -1, -1};  // field of view, aspect, near, far
 };
 
 }  // namespace engine

@@ -28,6 +28,7 @@ Engine::~Engine() {
   size_t told = 0;
   TellSystemsDestroyed(told);
   routines_.StopAll();
+  index_.Clear();
   objects_.clear();
   // A system that joined while routines or objects were being freed must not outlive us unaware.
   TellSystemsDestroyed(told);
@@ -81,6 +82,7 @@ GameObject* Engine::CreateGameObject(std::string name, Transform* parent) {
   GameObject* raw = go.get();
   raw->scene_ = activeScene_.get();
   raw->objectIndex_ = objects_.size();
+  raw->serial_ = ++nextSerial_;
   objects_.push_back(std::move(go));
   if (parent) {
     raw->transform_.parent_ = parent;
@@ -96,6 +98,8 @@ GameObject* Engine::CreateGameObject(std::string name, Transform* parent) {
 }
 
 void Engine::OnAttached(Component* c) {
+  c->serial_ = ++nextSerial_;
+  index_.Add(c, c->owner_->serial_, c->serial_);
   for (int k = 0; k < 3; ++k) {
     if (c->callbacks_ & (1 << k)) {
       c->listIndex_[k] = static_cast<uint32_t>(lists_[k].size());
@@ -189,6 +193,7 @@ void Engine::Destroy(GameObject* go) {
 void Engine::Destroy(Component* c) {
   if (!c || c->destroying_) return;
   c->destroying_ = true;
+  ++componentsDestroyedAlone_;
   destroyQueue_.push_back(c->handle());
 }
 
@@ -253,6 +258,7 @@ void Engine::DestroyComponentNow(Component* c) {
   routines_.StopAllOwnedBy(c);
   Unlist(c);
   GameObject* go = c->owner_;
+  index_.Remove(c, go->serial_, c->serial_);
   auto it = std::find_if(go->components_.begin(), go->components_.end(),
                          [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
   if (it != go->components_.end()) go->components_.erase(it);
@@ -283,7 +289,10 @@ void Engine::DestroyNow(GameObject* go) {
   // Children first, so that no freed object is ever reachable from a live one.
   for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
     GameObject* o = *it;
-    for (auto& c : o->components_) Unlist(c.get());
+    for (auto& c : o->components_) {
+      Unlist(c.get());
+      index_.Remove(c.get(), o->serial_, c->serial_);
+    }
     o->transform_.children_.clear();
     objects_[o->objectIndex_].reset();
     objectsDirty_ = true;

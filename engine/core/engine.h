@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/component_index.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
 #include "engine/core/time.h"
@@ -111,18 +112,30 @@ class Engine {
   void DontDestroyOnLoad(GameObject* go);
   GameObject* Find(std::string_view name) const;  // first active object with that name
   const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+  // By type, through the Engine's component index: in object creation order, each object's
+  // components in order; components disabled on their own are found, ones queued for destruction not.
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {
-    for (auto& go : objects_)
-      if (go && !go->isDestroying() && (includeInactive || go->activeInHierarchy()))
-        if (T* t = go->GetComponent<T>()) return t;
-    return nullptr;
+    T* found = nullptr;
+    index_.Visit<T>([&](const ComponentIndex::Entry& e) {
+      if (!Searchable(e.component, includeInactive)) return true;
+      found = TypeCast<T>(e.component);
+      return false;
+    });
+    return found;
   }
   template <class T>
   void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
-    for (auto& go : objects_)
-      if (go && !go->isDestroying() && (includeInactive || go->activeInHierarchy())) go->GetComponents<T>(out);
+    index_.Visit<T>([&](const ComponentIndex::Entry& e) {
+      if (Searchable(e.component, includeInactive)) out.push_back(TypeCast<T>(e.component));
+      return true;
+    });
   }
+  // Components attached and not yet freed, of every object.
+  size_t componentCount() const { return index_.size(); }
+  // Components queued for destruction on their own (not with their object), so far: lets a watcher
+  // of single components skip the frames in which none went.
+  uint64_t componentsDestroyedAlone() const { return componentsDestroyedAlone_; }
 
   // Objects and components made between Begin and End get Awake/OnEnable only at the outermost End,
   // after the builder has set their fields, as when a saved scene or prefab is loaded.
@@ -178,6 +191,10 @@ class Engine {
   void RefreshDestroying(GameObject* go);
   void CallDestroy(Component* c);
   void TellSystemsDestroyed(size_t& told);
+  static bool Searchable(const Component* c, bool includeInactive) {
+    const GameObject* go = c->gameObject();
+    return !c->destroying_ && !go->isDestroying() && (includeInactive || go->activeInHierarchy());
+  }
 
   template <class T>
   static void* MakeModule(Engine& engine) {
@@ -232,6 +249,9 @@ class Engine {
   std::map<std::string, PrefabBuilder, std::less<>> prefabs_;
   std::vector<void*> moduleTable_;     // by module index; null where this Engine has none
   std::vector<ModuleEntry> modules_;  // in creation order
+  ComponentIndex index_;
+  uint64_t nextSerial_ = 0;  // objects' creation and components' attach numbers, one counter
+  uint64_t componentsDestroyedAlone_ = 0;
 };
 
 }  // namespace engine

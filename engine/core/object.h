@@ -215,6 +215,7 @@ class Component : public Object {
   uint8_t callbacks_ = 0;
   uint32_t listIndex_[3] = {UINT32_MAX, UINT32_MAX, UINT32_MAX};  // position in the Engine's update lists
   uint32_t routineCount_ = 0;                                     // live routines owned by this component
+  uint64_t serial_ = 0;                                           // attach order, for the Engine's index
 };
 
 // --- GameObject ------------------------------------------------------------------------------------
@@ -312,6 +313,7 @@ class GameObject final : public Object {
   bool building_ = false;  // created inside a prefab/scene build that has not finished
   Scene* scene_ = nullptr;
   size_t objectIndex_ = 0;  // position in the Engine's object list
+  uint64_t serial_ = 0;     // creation order, for the Engine's component index
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
 };

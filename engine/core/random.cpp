@@ -2,7 +2,7 @@
 
 namespace engine {
 
-uint64_t Random::state_[2] = {0x9E3779B97F4A7C15ull, 0xBF58476D1CE4E5B9ull};
+RandomStream Random::stream_;
 
 namespace {
 uint64_t SplitMix(uint64_t& x) {
@@ -13,14 +13,14 @@ uint64_t SplitMix(uint64_t& x) {
 }
 }  // namespace
 
-void Random::InitState(uint64_t seed) {
+void RandomStream::Seed(uint64_t seed) {
   uint64_t x = seed;
   state_[0] = SplitMix(x);
   state_[1] = SplitMix(x);
   if (state_[0] == 0 && state_[1] == 0) state_[1] = 1;
 }
 
-uint32_t Random::NextUInt() {
+uint32_t RandomStream::NextUInt() {
   // xorshift128+, upper bits.
   uint64_t s1 = state_[0];
   const uint64_t s0 = state_[1];
@@ -30,7 +30,7 @@ uint32_t Random::NextUInt() {
   return static_cast<uint32_t>((state_[1] + s0) >> 32);
 }
 
-int Random::Range(int minInclusive, int maxExclusive) {
+int RandomStream::Range(int minInclusive, int maxExclusive) {
   if (maxExclusive <= minInclusive) return minInclusive;
   uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(maxExclusive) - minInclusive);
   // Multiply-shift keeps the mapping identical on every platform.
@@ -38,7 +38,9 @@ int Random::Range(int minInclusive, int maxExclusive) {
   return static_cast<int>(minInclusive + static_cast<int64_t>(r));
 }
 
-float Random::value() { return static_cast<float>(NextUInt() / 4294967295.0); }
+float RandomStream::value() { return static_cast<float>(NextUInt() / 4294967295.0); }
+
+float RandomStream::Range(float min, float max) { return Random::RangeFromBits(NextUInt(), min, max); }
 
 float Random::RangeFromBits(uint32_t bits, float min, float max) {
   // In double, min + (max - min) * 1 is exactly max; a float blend can round past it.
@@ -49,6 +51,10 @@ float Random::RangeFromBits(uint32_t bits, float min, float max) {
   return f < lo ? lo : (f > hi ? hi : f);
 }
 
-float Random::Range(float min, float max) { return RangeFromBits(NextUInt(), min, max); }
+void Random::InitState(uint64_t seed) { stream_.Seed(seed); }
+uint32_t Random::NextUInt() { return stream_.NextUInt(); }
+int Random::Range(int minInclusive, int maxExclusive) { return stream_.Range(minInclusive, maxExclusive); }
+float Random::Range(float min, float max) { return stream_.Range(min, max); }
+float Random::value() { return stream_.value(); }
 
 }  // namespace engine

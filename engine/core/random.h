@@ -4,6 +4,22 @@
 
 namespace engine {
 
+// One seedable sequence. Random is the game's; a consumer whose draws must not move the game's (an
+// effect simulated only when drawn) keeps a stream of its own, seeded from Random when it is made.
+class RandomStream {
+ public:
+  RandomStream() = default;
+  explicit RandomStream(uint64_t seed) { Seed(seed); }
+  void Seed(uint64_t seed);
+  uint32_t NextUInt();
+  int Range(int minInclusive, int maxExclusive);
+  float Range(float min, float max);
+  float value();
+
+ private:
+  uint64_t state_[2] = {0x9E3779B97F4A7C15ull, 0xBF58476D1CE4E5B9ull};
+};
+
 class Random {
  public:
   static void InitState(uint64_t seed);
@@ -18,7 +34,7 @@ class Random {
   static float RangeFromBits(uint32_t bits, float min, float max);
 
  private:
-  static uint64_t state_[2];
+  static RandomStream stream_;
 };
 
 }  // namespace engine

@@ -137,11 +137,41 @@ void RejectUnused(const json& value, const data_detail::Document& doc, const std
   }
 }
 
+// An asset as asked for (type and resource path under the current root), found without building
+// the file's name: settings are read this way from per-frame code.
+struct Request {
+  std::type_index type;
+  std::string_view path;
+};
+struct RequestKey {
+  std::type_index type;
+  std::string path;
+};
+struct RequestHash {
+  using is_transparent = void;
+  size_t operator()(const Request& r) const {
+    return std::hash<std::string_view>{}(r.path) ^ (r.type.hash_code() * 0x9E3779B97F4A7C15ull);
+  }
+  size_t operator()(const RequestKey& k) const { return (*this)(Request{k.type, k.path}); }
+};
+struct RequestEq {
+  using is_transparent = void;
+  static Request View(const Request& r) { return r; }
+  static Request View(const RequestKey& k) { return {k.type, k.path}; }
+  template <class A, class B>
+  bool operator()(const A& a, const B& b) const {
+    const Request x = View(a), y = View(b);
+    return x.type == y.type && x.path == y.path;
+  }
+};
+
 struct Registry {
   std::string root = "assets";
   std::unordered_map<std::type_index, std::function<std::shared_ptr<void>(const JsonNode&)>> loaders;
   // Keyed by the file as named, so changing the root never serves an asset from the old one.
   std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> cache;
+  // What the cache served for each request under the current root; emptied with the root or cache.
+  std::unordered_map<RequestKey, const void*, RequestHash, RequestEq> served;
 };
 
 Registry& State() {
@@ -331,7 +361,10 @@ std::vector<JsonNode> JsonNode::Array(std::string_view field) const { return Fie
 
 // ---- DataAssets ----
 
-void DataAssets::SetRoot(std::string dir) { State().root = std::move(dir); }
+void DataAssets::SetRoot(std::string dir) {
+  State().root = std::move(dir);
+  State().served.clear();
+}
 
 const std::string& DataAssets::Root() { return State().root; }
 
@@ -339,10 +372,14 @@ void DataAssets::RegisterErased(std::type_index type, ErasedLoader loader) {
   State().loaders[type] = std::move(loader);
 }
 
-void DataAssets::ClearCache() { State().cache.clear(); }
+void DataAssets::ClearCache() {
+  State().served.clear();
+  State().cache.clear();
+}
 
 const void* DataAssets::LoadErased(std::type_index type, std::string_view path) {
   Registry& state = State();
+  if (auto hit = state.served.find(Request{type, path}); hit != state.served.end()) return hit->second;
   auto found = state.loaders.find(type);
   if (found == state.loaders.end()) {
     throw std::logic_error("DataAssets: no loader registered for " + Demangle(type.name()) + " (loading \"" +
@@ -350,7 +387,10 @@ const void* DataAssets::LoadErased(std::type_index type, std::string_view path) 
   }
   std::string file = FilePath(state.root, path) + ".json";
   auto key = std::make_pair(type, file);
-  if (auto it = state.cache.find(key); it != state.cache.end()) return it->second.get();
+  if (auto it = state.cache.find(key); it != state.cache.end()) {
+    state.served.emplace(RequestKey{type, std::string(path)}, it->second.get());
+    return it->second.get();
+  }
 
   std::error_code ec;
   const fs::file_status status = fs::status(file, ec);
@@ -375,7 +415,9 @@ const void* DataAssets::LoadErased(std::type_index type, std::string_view path) 
   const ErasedLoader loader = found->second;
   std::shared_ptr<void> asset = loader(JsonNode(&root, &doc, ""));
   RejectUnused(root, doc, "");
-  return state.cache.emplace(std::move(key), std::move(asset)).first->second.get();
+  const void* loaded = state.cache.emplace(std::move(key), std::move(asset)).first->second.get();
+  state.served.emplace(RequestKey{type, std::string(path)}, loaded);
+  return loaded;
 }
 
 std::vector<std::string> DataAssets::ListFolder(std::string_view folder) {

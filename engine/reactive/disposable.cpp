@@ -63,6 +63,8 @@ void DisposeOnDestroy::Add(Disposable d, Component* boundTo) {
   if (!listed_) {
     listed_ = true;
     ReactiveSystem::Get().Watch(this);
+  } else {
+    ReactiveSystem::Get().Recheck();
   }
 }
 

@@ -120,9 +120,20 @@ void ReactiveSystem::OnEndOfFrame() {
   SweepComponents();
 }
 
-void ReactiveSystem::Watch(DisposeOnDestroy* holder) { sweep_.push_back(Ref<DisposeOnDestroy>(holder)); }
+void ReactiveSystem::Watch(DisposeOnDestroy* holder) {
+  sweep_.push_back(Ref<DisposeOnDestroy>(holder));
+  recheck_ = true;
+}
 
 void ReactiveSystem::SweepComponents() {
+  // A bound component ends only by being destroyed on its own (with its object, the holder ends every
+  // subscription itself), so a frame with no such destruction and no new binding has nothing to end.
+  if (engine_) {
+    const uint64_t destroyed = engine_->componentsDestroyedAlone();
+    if (!recheck_ && destroyed == sweptAtDestroyed_) return;
+    sweptAtDestroyed_ = destroyed;
+  }
+  recheck_ = false;
   // Index walk: disposing runs user code, which may bind more subscriptions (appending here).
   size_t w = 0;
   for (size_t i = 0; i < sweep_.size(); ++i) {

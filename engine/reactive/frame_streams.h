@@ -50,8 +50,11 @@ class ReactiveSystem final : public System {
   double Now(bool scaled) const;
   int64_t Frame() const;
 
-  // Component-bound subscriptions of this helper are checked for their component's end every frame.
+  // Component-bound subscriptions of this helper are checked for their component's end in every frame
+  // in which a component was destroyed on its own or a binding was made.
   void Watch(DisposeOnDestroy* holder);
+  // A binding was made to a holder already watched.
+  void Recheck() { recheck_ = true; }
 
   void OnAfterUpdate() override;
   void OnAfterLateUpdate() override;
@@ -69,6 +72,8 @@ class ReactiveSystem final : public System {
   std::shared_ptr<detail::FrameList> lists_[2];
   std::vector<Ref<DisposeOnDestroy>> sweep_;
   std::vector<Component*> scratch_;
+  bool recheck_ = false;
+  uint64_t sweptAtDestroyed_ = UINT64_MAX;  // the Engine's count of lone destructions at the last sweep
 };
 
 // Fires 0 once, in the first frame whose scaled game time reaches now + seconds, then completes.

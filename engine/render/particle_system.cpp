@@ -11,14 +11,23 @@ namespace {
 constexpr float kGravity = 9.81f;
 constexpr float kTwoPi = 6.28318530718f;
 
-// Draws only for a real range, so a constant setting costs the game's random stream nothing.
-float Pick(const Vector2& range) { return range.x == range.y ? range.x : Random::Range(range.x, range.y); }
+// Draws only for a real range, so a constant setting costs the stream nothing.
+float Pick(RandomStream& random, const Vector2& range) {
+  return range.x == range.y ? range.x : random.Range(range.x, range.y);
+}
 }  // namespace
 
-void ParticleSystem::Awake() { particles_.reserve(static_cast<size_t>(std::max(maxParticles, 0))); }
+void ParticleSystem::Awake() {
+  particles_.reserve(static_cast<size_t>(std::max(maxParticles, 0)));
+  owed_.reserve(kMaxOwed);
+  seed_ = Random::NextUInt();
+  random_.Seed(seed_);
+}
 
 void ParticleSystem::Play() {
+  Settle();
   if (emitting_) return;
+  Wake();
   // A capacity raised after Awake is reserved here, never during the frame's simulation.
   particles_.reserve(static_cast<size_t>(std::max(maxParticles, 0)));
   emitting_ = true;
@@ -27,39 +36,53 @@ void ParticleSystem::Play() {
 }
 
 void ParticleSystem::Stop(bool clear) {
+  if (!clear) {
+    Settle();
+    emitting_ = false;
+    return;
+  }
+  // Cleared, the effect starts afresh with a stream of its own: nothing of what it owed can show
+  // again, so it is dropped untaken (an effect hidden or destroyed costs its owed steps nothing).
+  owed_.clear();
+  particles_.clear();
   emitting_ = false;
-  if (clear) particles_.clear();
+  time_ = 0;
+  emitCarry_ = 0;
+  random_.Seed(seed_ + 0x9E3779B97F4A7C15ull * ++clears_);
 }
 
 void ParticleSystem::Emit(int count) {
-  for (int i = 0; i < count; ++i) EmitOne();
+  Settle();
+  if (count > 0) Wake();
+  const Vector3 position = transform().position();
+  const Quaternion rotation = transform().rotation();
+  for (int i = 0; i < count; ++i) EmitOne(position, rotation);
 }
 
-void ParticleSystem::EmitOne() {
+void ParticleSystem::EmitOne(const Vector3& position, const Quaternion& rotation) {
   if (particles_.size() >= static_cast<size_t>(std::max(maxParticles, 0))) return;
   Particle p;
-  p.lifetime = std::max(Pick(startLifetime), 1e-3f);
-  const float speed = Pick(startSpeed);
-  p.startSize = Pick(startSize);
-  p.startColor = startColor == startColor2 ? startColor : glm::mix(startColor, startColor2, Random::value());
+  p.lifetime = std::max(Pick(random_, startLifetime), 1e-3f);
+  const float speed = Pick(random_, startSpeed);
+  p.startSize = Pick(random_, startSize);
+  p.startColor = startColor == startColor2 ? startColor : glm::mix(startColor, startColor2, random_.value());
   // Uniform over the cone's cap: cos(theta) is uniform between cos(angle) and 1.
   Vector3 dir(0, 1, 0);
   if (coneAngle > 0) {
     const float cosMax = std::cos(std::min(coneAngle, 180.f) * kDeg2Rad);
-    const float cosT = Random::Range(cosMax, 1.f);
-    const float phi = Random::Range(0.f, kTwoPi);
+    const float cosT = random_.Range(cosMax, 1.f);
+    const float phi = random_.Range(0.f, kTwoPi);
     const float sinT = std::sqrt(std::max(0.f, 1 - cosT * cosT));
     dir = {sinT * std::cos(phi), cosT, sinT * std::sin(phi)};
   }
   Vector3 offset(0);
   if (radius > 0) {
-    const float r = radius * std::sqrt(Random::value());
-    const float phi = Random::Range(0.f, kTwoPi);
+    const float r = radius * std::sqrt(random_.value());
+    const float phi = random_.Range(0.f, kTwoPi);
     offset = {r * std::cos(phi), 0, r * std::sin(phi)};
   }
-  const Quaternion rot = transform().rotation();
-  p.position = transform().position() + rot * offset;
-  p.velocity = rot * dir * speed;
+  p.position = position + rotation * offset;
+  p.velocity = rotation * dir * speed;
   particles_.push_back(p);
 }
 
@@ -74,6 +97,37 @@ Vector4 ParticleSystem::ColorOf(const Particle& p) const {
 }
 
 void ParticleSystem::Simulate(float dt) {
+  Settle();
+  Step(dt, transform().position(), transform().rotation());
+}
+
+bool ParticleSystem::Owe(float dt) {
+  if (owed_.empty() && Finished()) return false;  // nothing a step could change
+  if (dt <= 0) return true;
+  const uint64_t version = transform().version();
+  if (!owed_.empty()) {
+    OwedSteps& last = owed_.back();
+    if (last.dt == dt && last.poseVersion == version) {
+      ++last.frames;
+      return true;
+    }
+  }
+  // A moving emitter owes a run per frame: those are taken in batches, so the list stays small.
+  if (owed_.size() == kMaxOwed) Settle();
+  owed_.push_back({dt, 1, version, transform().position(), transform().rotation()});
+  return true;
+}
+
+void ParticleSystem::Settle() const {
+  if (owed_.empty()) return;
+  auto& self = const_cast<ParticleSystem&>(*this);
+  for (const OwedSteps& run : owed_)
+    // A finished effect stays finished until played or fed again, which settles first.
+    for (uint32_t i = 0; i < run.frames && !self.Finished(); ++i) self.Step(run.dt, run.position, run.rotation);
+  owed_.clear();
+}
+
+void ParticleSystem::Step(float dt, const Vector3& position, const Quaternion& rotation) {
   if (dt <= 0) return;
   const float fall = kGravity * gravityModifier * dt;
   const float keep = drag > 0 ? std::max(0.f, 1 - drag * dt) : 1.f;
@@ -102,12 +156,13 @@ void ParticleSystem::Simulate(float dt) {
     const float step = endsCycle ? left : remaining;
     const float t0 = time_, t1 = endsCycle ? cycle : time_ + step;
     for (const ParticleBurst& b : bursts)
-      if (b.time >= t0 && b.time < t1) Emit(b.count);
+      if (b.time >= t0 && b.time < t1)
+        for (int i = 0; i < b.count; ++i) EmitOne(position, rotation);
     emitCarry_ += rateOverTime * step;
     if (emitCarry_ >= 1) {
       const int n = static_cast<int>(emitCarry_);
       emitCarry_ -= static_cast<float>(n);
-      Emit(n);
+      for (int i = 0; i < n; ++i) EmitOne(position, rotation);
     }
     remaining -= step;
     time_ = t1;

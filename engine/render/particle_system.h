@@ -1,11 +1,15 @@
 #pragma once
-// A particle effect simulated by the engine, so a seeded run is the same with or without a window:
-// the render scene steps every playing system once a frame after LateUpdate, drawing every random
-// number from engine::Random. Particles live in world space; the renderer draws them as billboards.
+// A particle effect simulated by the engine, so a seeded run is the same with or without a window.
+// The render scene owes every playing system a step once a frame after LateUpdate, with the emitter's
+// pose of that moment; the steps are taken when something reads or changes the effect, so one nobody
+// draws (a headless run) costs next to nothing. Each system draws from a stream of its own, seeded
+// from engine::Random when it wakes, so when or whether it is simulated never moves the game's randoms.
+// Particles live in world space; the renderer draws them as billboards.
 #include <string>
 #include <vector>
 
 #include "engine/core/object.h"
+#include "engine/core/random.h"
 
 namespace engine {
 
@@ -53,31 +57,73 @@ class ParticleSystem : public Component {
 
   // Starts a new cycle; while already emitting it does nothing.
   void Play();
-  // Ends emission; living particles finish their lives unless cleared.
+  // Ends emission; living particles finish their lives unless cleared. Clearing also rewinds the cycle
+  // and starts the effect's random stream afresh.
   void Stop(bool clear = false);
-  void Clear() { particles_.clear(); }
+  void Clear() {
+    Settle();
+    particles_.clear();
+  }
   // Emits count particles at once (fewer when full).
   void Emit(int count);
-  bool isEmitting() const { return emitting_; }
+  bool isEmitting() const {
+    Settle();
+    return emitting_;
+  }
   // Emitting or with particles still alive.
-  bool isAlive() const { return emitting_ || !particles_.empty(); }
-  float time() const { return time_; }  // seconds into the current cycle
-  size_t particleCount() const { return particles_.size(); }
-  const std::vector<Particle>& particles() const { return particles_; }
+  bool isAlive() const {
+    Settle();
+    return emitting_ || !particles_.empty();
+  }
+  float time() const {  // seconds into the current cycle
+    Settle();
+    return time_;
+  }
+  size_t particleCount() const {
+    Settle();
+    return particles_.size();
+  }
+  const std::vector<Particle>& particles() const {
+    Settle();
+    return particles_;
+  }
   // Size and colour of a particle now, after the over-lifetime changes.
   float SizeOf(const Particle& p) const;
   Vector4 ColorOf(const Particle& p) const;
 
-  // One step of dt seconds; the render scene calls it once a frame with the frame's deltaTime.
+  // One step of dt seconds now, after any owed ones.
   void Simulate(float dt);
+  // The render scene's call once a frame: a step of dt is owed, from the pose the emitter has now.
+  // False when the effect is finished and owes nothing: until played or fed again it needs no call.
+  bool Owe(float dt);
 
   void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
 
  private:
-  void EmitOne();
+  struct OwedSteps {
+    float dt;
+    uint32_t frames;
+    uint64_t poseVersion;  // the transform's version the pose was read at
+    Vector3 position;
+    Quaternion rotation;
+  };
+  static constexpr size_t kMaxOwed = 32;  // runs of steps kept before they are taken anyway
+
+  // Takes every owed step; the effect's cache of its own future, so readers may call it.
+  void Settle() const;
+  void Step(float dt, const Vector3& position, const Quaternion& rotation);
+  void EmitOne(const Vector3& position, const Quaternion& rotation);
+  bool Finished() const { return !emitting_ && particles_.empty(); }
   std::vector<Particle> particles_;
+  mutable std::vector<OwedSteps> owed_;
+  RandomStream random_;
+  uint64_t seed_ = 0;     // drawn from the game's randoms when the effect wakes
+  uint64_t clears_ = 0;   // clearing stops so far; each starts a new stream
+  bool clocked_ = false;  // in the render scene's list of effects it calls once a frame
+  friend class RenderScene;
+  void Wake();            // joins that list, if enabled
   float time_ = 0;
   float emitCarry_ = 0;  // fraction of a particle owed by the rate
   bool emitting_ = false;

@@ -13,6 +13,7 @@ namespace engine {
 RenderScene::RenderScene(Engine& engine) : engine_(&engine) {
   renderers_.reserve(256);
   particles_.reserve(32);
+  clocked_.reserve(32);
 }
 
 RenderScene& RenderScene::Of(Engine& engine) { return engine.Module<RenderScene>(); }
@@ -82,8 +83,17 @@ void MeshRenderer::StartWatching(bool always) const {
 
 void RenderScene::OnAfterLateUpdate() {
   const float dt = Time::deltaTime();
-  // Index walk: the list does not change here (simulation calls no game code), but stays cheap.
-  for (size_t i = 0; i < particles_.size(); ++i) particles_[i]->Simulate(dt);
+  // Finished effects leave the list until played or fed again; the order of the rest does not matter,
+  // as each draws from its own stream. Owing a step calls no game code, so the list holds still here.
+  size_t w = 0;
+  for (size_t i = 0; i < clocked_.size(); ++i) {
+    ParticleSystem* ps = clocked_[i];
+    if (ps->Owe(dt))
+      clocked_[w++] = ps;
+    else
+      ps->clocked_ = false;
+  }
+  clocked_.resize(w);
 }
 
 void RenderScene::OnEndOfFrame() {
@@ -133,11 +143,24 @@ void Light::OnDisable() {
 void ParticleSystem::OnEnable() {
   RenderScene::Add(RenderScene::Of(*gameObject()->engine()).particles_, this);
   if (playOnEnable) Play();
+  if (!Finished()) Wake();  // particles emitted while it was off
 }
 
 void ParticleSystem::OnDisable() {
   Stop(true);
-  if (RenderScene* s = RenderScene::Find(*gameObject()->engine())) std::erase(s->particles_, this);
+  if (RenderScene* s = RenderScene::Find(*gameObject()->engine())) {
+    std::erase(s->particles_, this);
+    if (clocked_) std::erase(s->clocked_, this);
+  }
+  clocked_ = false;
+}
+
+void ParticleSystem::Wake() {
+  if (clocked_ || !isActiveAndEnabled()) return;
+  RenderScene* s = RenderScene::Find(*gameObject()->engine());
+  if (!s) return;
+  s->clocked_.push_back(this);
+  clocked_ = true;
 }
 
 }  // namespace engine

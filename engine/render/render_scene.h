@@ -1,6 +1,6 @@
 #pragma once
 // Everything one Engine has to draw, kept as lists of the enabled render components, plus the settings
-// of the scene's light. It is the engine System that steps particle systems (after LateUpdate) and
+// of the scene's light. It is the engine System that clocks particle systems (after LateUpdate) and
 // finds what the main camera sees: at the end of the frame for the renderers whose visibility the game
 // reads, and for all of them when the renderer in app/ asks before it draws.
 #include <vector>
@@ -81,6 +81,7 @@ class RenderScene final : public System {
   uint64_t frameEnds_ = 0;
   bool allFresh_ = false;  // UpdateVisibility ran since the last frame end
   std::vector<ParticleSystem*> particles_;
+  std::vector<ParticleSystem*> clocked_;  // the enabled ones playing or with particles alive
   std::vector<Outline*> outlines_;
   std::vector<Silhouette*> silhouettes_;
   std::vector<Light*> lights_;

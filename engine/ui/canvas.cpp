@@ -37,12 +37,17 @@ Vector2 Canvas::screenSize() const {
 
 float Canvas::scaleFactor() const {
   const Vector2 screen = screenSize();
+  const Vector4 key{screen.x, screen.y, referenceResolution.x, referenceResolution.y};
+  if (key == scaleKey_ && matchWidthOrHeight == scaleMatch_) return scale_;
+  scaleKey_ = key;
+  scaleMatch_ = matchWidthOrHeight;
   const float refW = referenceResolution.x > 0 ? referenceResolution.x : 1.f;
   const float refH = referenceResolution.y > 0 ? referenceResolution.y : 1.f;
   const float logW = std::log2(screen.x / refW);
   const float logH = std::log2(screen.y / refH);
   const float m = Clamp01(matchWidthOrHeight);
-  return std::exp2(logW + (logH - logW) * m);
+  scale_ = std::exp2(logW + (logH - logW) * m);
+  return scale_;
 }
 
 Vector2 Canvas::size() const { return screenSize() / scaleFactor(); }

@@ -50,6 +50,11 @@ class Canvas : public Component {
  private:
   bool overrideSize_ = false;
   int overrideW_ = 0, overrideH_ = 0;
+  // The scale as last worked out and what it was worked out from: every layout question asks for it,
+  // and the screen and the reference change almost never.
+  mutable float scale_ = 1;
+  mutable Vector4 scaleKey_{-1, -1, -1, -1};  // screen width and height, reference width and height
+  mutable float scaleMatch_ = -1;
 };
 
 // Opacity and interaction for a subtree. Groups multiply down the hierarchy: a child's effective alpha

@@ -336,6 +336,29 @@ TEST_F(DataAssetsTest, CacheReturnsTheSamePointerUntilCleared) {
   EXPECT_EQ(b->name, "second");
 }
 
+TEST_F(DataAssetsTest, ARootChangeServesTheNewRootsFileAndBackTheKeptOne) {
+  fs::create_directories(dir_ + "/other");
+  Write("A.json", "{\"name\": \"here\"}");
+  Write("other/A.json", "{\"name\": \"there\"}");
+  const Named* here = DataAssets::Load<Named>("A");
+  ASSERT_NE(here, nullptr);
+  EXPECT_EQ(DataAssets::Load<Named>("A"), here) << "asked again, same root";
+
+  DataAssets::SetRoot(dir_ + "/other");
+  const Named* there = DataAssets::Load<Named>("A");
+  ASSERT_NE(there, nullptr);
+  EXPECT_EQ(there->name, "there");
+  EXPECT_EQ(DataAssets::Load<Named>("A"), there);
+
+  DataAssets::SetRoot(dir_);
+  EXPECT_EQ(DataAssets::Load<Named>("A"), here) << "the first root's asset is still cached";
+  EXPECT_EQ(DataAssets::Load<Named>("Absent"), nullptr);
+  Write("Absent.json", "{\"name\": \"late\"}");
+  const Named* late = DataAssets::Load<Named>("Absent");
+  ASSERT_NE(late, nullptr) << "a missing file is looked for again, not remembered as missing";
+  EXPECT_EQ(late->name, "late");
+}
+
 TEST_F(DataAssetsTest, SameFileLoadsSeparatelyPerType) {
   struct Upper {
     std::string name;

@@ -125,6 +125,18 @@ INSTANTIATE_TEST_SUITE_P(
                   e.Destroy(l);
                 },
                 true},
+        EndCase{"DestroyTheComponentAloneAfterQuietFrames",
+                [](Engine& e, GameObject*, GameObject*, Listener* l, Bystander*) {
+                  for (int i = 0; i < 5; ++i) e.Tick(kFrame);
+                  e.Destroy(l);
+                },
+                true},
+        EndCase{"BindAgainAfterTheComponentIsQueued",
+                [](Engine& e, GameObject*, GameObject*, Listener* l, Bystander*) {
+                  e.Destroy(l);
+                  l->Listen();
+                },
+                true},
         EndCase{"DestroyASibling",
                 [](Engine& e, GameObject*, GameObject*, Listener*, Bystander* b) { e.Destroy(b); }, false},
         EndCase{"DeactivateObject",

@@ -1,5 +1,6 @@
-// Particle systems are simulated by the engine from engine::Random alone: a seed replays them exactly,
-// and a running effect does not touch the heap.
+// Particle systems are simulated by the engine from streams seeded by engine::Random: a seed replays
+// them exactly, whether and when they are read changes neither them nor the game's randoms, and a
+// running effect does not touch the heap.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -83,6 +84,69 @@ TEST(ParticleDeterminism, TheSameSeedReplaysEveryParticleExactlyAndAnotherSeedDo
   }
   EXPECT_FALSE(a.back().empty());
   EXPECT_NE(a, c);
+}
+
+// A moving, bursting, stopped and restarted emitter, read at the given frames only (every frame, as a
+// window draws; a few times; never until the end). Returns what each read saw, the last frame's
+// particles, and the game's next random draw after the run.
+struct ReadRun {
+  std::vector<std::vector<float>> seen;
+  uint32_t nextGameRandom = 0;
+};
+ReadRun RunWalkingEmitter(const std::vector<int>& readAt) {
+  Random::InitState(99);
+  Engine e;
+  e.BeginBuild();
+  GameObject* go = e.CreateGameObject("Walker");
+  auto* ps = go->AddComponent<ParticleSystem>();
+  ps->rateOverTime = 25;
+  ps->bursts = {{0.1f, 6}};
+  ps->duration = 0.7f;
+  ps->startLifetime = {0.3f, 0.9f};
+  ps->startSpeed = {0.5f, 2};
+  ps->coneAngle = 35;
+  ps->radius = 0.2f;
+  ps->drag = 0.5f;
+  e.EndBuild();
+  ReadRun run;
+  size_t next = 0;
+  for (int f = 0; f < 240; ++f) {
+    // Still for a while, then walking: the steps owed while it walks each keep their own pose.
+    if (f >= 60 && f < 150) go->transform().SetPosition({0.05f * static_cast<float>(f - 60), 0, 0});
+    if (f == 120) ps->Stop(true);  // as when hidden: owed steps need not be taken
+    if (f == 125) ps->Play();
+    if (f == 170) ps->Stop();
+    if (f == 200) ps->Play();
+    (void)Random::NextUInt();  // the game drawing as it plays
+    e.Tick(f % 7 == 3 ? 1 / 30.f : 1 / 60.f);
+    if (next < readAt.size() && readAt[next] == f) {
+      run.seen.push_back(Snapshot(*ps));
+      ++next;
+    }
+  }
+  run.seen.push_back(Snapshot(*ps));
+  run.nextGameRandom = Random::NextUInt();
+  return run;
+}
+
+TEST(ParticleReads, WhenAndWhetherAnEffectIsReadChangesNeitherItNorTheGamesRandoms) {
+  std::vector<int> everyFrame;
+  for (int f = 0; f < 240; ++f) everyFrame.push_back(f);
+  const ReadRun drawn = RunWalkingEmitter(everyFrame);
+  const ReadRun sometimes = RunWalkingEmitter({10, 100, 149, 180, 239});
+  const ReadRun afterClear = RunWalkingEmitter({140});
+  const ReadRun never = RunWalkingEmitter({});
+
+  ASSERT_EQ(sometimes.seen.size(), 6u);
+  const int frames[] = {10, 100, 149, 180, 239};
+  for (size_t i = 0; i < 5; ++i)
+    EXPECT_EQ(sometimes.seen[i], drawn.seen[static_cast<size_t>(frames[i])]) << "read at frame " << frames[i];
+  EXPECT_EQ(never.seen.back(), drawn.seen.back()) << "first read at the end";
+  EXPECT_EQ(afterClear.seen[0], drawn.seen[140]) << "first read after a clearing stop";
+  EXPECT_EQ(afterClear.seen.back(), drawn.seen.back());
+  EXPECT_FALSE(drawn.seen[100].empty());
+  EXPECT_EQ(drawn.nextGameRandom, never.nextGameRandom);
+  EXPECT_EQ(drawn.nextGameRandom, sometimes.nextGameRandom);
 }
 
 TEST_F(Particles, RateEmitsItsShareOfParticlesAcrossFrames) {
@@ -240,6 +304,32 @@ TEST_F(Particles, StopKeepsLivingParticlesUnlessCleared) {
   EXPECT_GT(ps->particleCount(), n);
   ps->Stop(true);
   EXPECT_EQ(ps->particleCount(), 0u);
+}
+
+TEST_F(Particles, AFinishedEffectFedAgainAgesAgainAsDoesOneFedWhileOff) {
+  ParticleSystem* ps = Add([](ParticleSystem& p) {
+    p.playOnEnable = false;
+    p.startSpeed = {0, 0};
+    p.startLifetime = {0.2f, 0.2f};
+  });
+  ps->Emit(3);
+  Frames(30);  // died out at 0.2 s, and left the frame's clock
+  ASSERT_EQ(ps->particleCount(), 0u);
+  ps->Emit(2);
+  Frames(3);
+  ASSERT_EQ(ps->particleCount(), 2u);
+  EXPECT_NEAR(ps->particles()[0].age, 3 / 60.f, 1e-4f);
+  Frames(30);
+  EXPECT_EQ(ps->particleCount(), 0u);
+
+  ps->gameObject()->SetActive(false);
+  ps->Emit(1);
+  Frames(3);
+  EXPECT_EQ(ps->particles()[0].age, 0.f) << "an effect that is off is not stepped";
+  ps->gameObject()->SetActive(true);
+  Frames(3);
+  ASSERT_EQ(ps->particleCount(), 1u);
+  EXPECT_NEAR(ps->particles()[0].age, 3 / 60.f, 1e-4f);
 }
 
 TEST_F(Particles, ARunningEffectAllocatesNothing) {

@@ -57,6 +57,15 @@ TEST_F(CanvasTest, FollowsTheScreenSizeAsItChangesUnlessOverridden) {
   EXPECT_EQ(canvas->screenSize(), Vector2(540, 960));
   canvas->ClearScreenSize();
   EXPECT_FLOAT_EQ(canvas->scaleFactor(), 2.f);
+  // The canvas's own settings, changed after it was read, count at the next read too.
+  canvas->referenceResolution = {2160, 3840};
+  EXPECT_FLOAT_EQ(canvas->scaleFactor(), 1.f);
+  Input::Instance().SetScreenSize(2160, 960);
+  canvas->matchWidthOrHeight = 0;
+  EXPECT_FLOAT_EQ(canvas->scaleFactor(), 1.f);
+  canvas->matchWidthOrHeight = 1;
+  EXPECT_FLOAT_EQ(canvas->scaleFactor(), 0.25f);
+  EXPECT_FLOAT_EQ(canvas->size().x, 8640.f);
 }
 
 TEST_F(CanvasTest, TheCanvasRectangleIsTheWholeScreenWhateverItsOwnAnchors) {
