@@ -247,9 +247,12 @@ Yard::MachineParts Yard::MakeMachine(const YardChainEntry& m, const Vector4& col
   ghostMesh->castShadow = false;
   AddLabel(ghost, caption, 0.65f, color, 0.6f);
 
-  // A moment's look at a machine bought during play (not at the replay of a saved one).
-  engine::GameObject* view = Make(e, "View_" + m.name, &root->transform(), m.site + Vector3{0, 9, -9});
-  view->transform().LookAt(m.site);
+  // A moment's look at a machine bought during play (not at the replay of a saved one), framing the
+  // machine and the zone the worker paid on, so the view leaves him in sight and comes back to him.
+  const YardCameraSettings& cam = YardCamera();
+  const Vector3 focus = (m.site + m.zone) * 0.5f;
+  engine::GameObject* view = Make(e, "View_" + m.name, &root->transform(), focus + Vector3{0, cam.previewHeight, -cam.previewBack});
+  view->transform().LookAt(focus);
   view->SetActive(false);
   auto* preview = root->AddComponent<MachinePreview>();
   preview->_machine = r.machine;
