@@ -297,7 +297,7 @@ void Yard::Chain() {
       case YardMachineKind::kParking: ParkingLot(m, parts); break;
     }
     machines.push_back(parts.machine);
-    AddPurchaseConfetti(e, parts.machine, m.site);
+    AddPurchaseEffects(e, parts.machine, parts.created, m.site);
   }
   engine::GameObject* links = Make(e, "ChainLinks");
   for (size_t i = 1; i < machines.size(); ++i) {

@@ -105,6 +105,8 @@ constexpr engine::DataField<YardLifeSettings> kLifeFields[] = {
     {"ambienceVolume", &YardLifeSettings::ambienceVolume, 0.f, 1.f, "volume"},
     {"confettiCount", &YardLifeSettings::confettiCount, 0, 200, "stars"},
     {"confettiAfterLoad", &YardLifeSettings::confettiAfterLoad, 0.f, 10.f, "s"},
+    {"popFrom", &YardLifeSettings::popFrom, 0.01f, 1.f, "scale"},
+    {"popSeconds", &YardLifeSettings::popSeconds, 0.05f, 3.f, "s"},
 };
 
 struct KindName {

@@ -10,7 +10,9 @@
 #include "engine/core/animator.h"
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
+#include "engine/tween/tween.h"
 #include "engine/render/sprites.h"
 #include "engine/ui/world_label.h"
 #include "game/machines/machine.h"
@@ -134,10 +136,51 @@ void PurchaseConfetti::Start() {
       fx->Emit(YardLife().confettiCount);
       ++_bursts;
     }
+    if (_pivot) StartRoutine(Pop());
   });
 }
 
-void AddPurchaseConfetti(engine::Engine& e, IdleByTovrin::GameLogic::Machine* machine, const engine::Vector3& at) {
+void PurchaseConfetti::AddLook(engine::Transform* piece) {
+  _look.push_back({engine::TransformRef(piece), piece->localPosition(), piece->localScale(), {0, 0, 0}});
+}
+
+engine::Routine PurchaseConfetti::Pop() {
+  engine::Transform* pivot = _pivot.get();
+  if (!pivot) co_return;
+  const YardLifeSettings& s = YardLife();
+  for (Piece& p : _look)
+    if (engine::Transform* t = p.t.get())
+      p.site = t->parent() ? t->parent()->InverseTransformPoint(pivot->position()) : pivot->position();
+  pivot->SetLocalScale(engine::Vector3{1, 1, 1} * s.popFrom);
+  _popping = true;
+  Follow(s.popFrom);
+  ++_pops;
+  // The body shows after the machine's form delay; the pop plays from then, all of it in sight.
+  co_await engine::WaitUntil([pivot = _pivot] { return !pivot || pivot->gameObject()->activeInHierarchy(); });
+  if (!_pivot) co_return;
+  engine::Tween::Scale(_pivot, {1, 1, 1}, s.popSeconds, engine::Ease::OutBack).OnComplete([self = engine::Ref<PurchaseConfetti>(this)] {
+    if (!self) return;
+    self->_popping = false;
+    self->Follow(1.f);
+  });
+}
+
+void PurchaseConfetti::LateUpdate() {
+  if (!_popping) return;
+  if (const engine::Transform* pivot = _pivot.get()) Follow(pivot->localScale().x);
+}
+
+void PurchaseConfetti::Follow(float scale) {
+  for (const Piece& p : _look)
+    if (engine::Transform* t = p.t.get()) {
+      // At 1 the rest pose itself, not a sum that rounds near it.
+      t->SetLocalPosition(scale == 1.f ? p.position : p.site + (p.position - p.site) * scale);
+      t->SetLocalScale(scale == 1.f ? p.scale : p.scale * scale);
+    }
+}
+
+void AddPurchaseEffects(engine::Engine& e, IdleByTovrin::GameLogic::Machine* machine, engine::Transform* body,
+                        const engine::Vector3& at) {
   engine::GameObject* go = e.CreateGameObject("PurchaseConfetti", &machine->transform());
   go->transform().SetPosition(at + engine::Vector3{0, 1.5f, 0});
   auto* fx = go->AddComponent<engine::ParticleSystem>();
@@ -157,6 +200,14 @@ void AddPurchaseConfetti(engine::Engine& e, IdleByTovrin::GameLogic::Machine* ma
   auto* confetti = go->AddComponent<PurchaseConfetti>();
   confetti->_machine = machine;
   confetti->_confetti = fx;
+
+  engine::GameObject* pivot = e.CreateGameObject("Pop", body);
+  pivot->transform().SetPosition(at);
+  confetti->_pivot = &pivot->transform();
+  std::vector<engine::MeshRenderer*> meshes;
+  body->gameObject()->GetComponentsInChildren(meshes, true);
+  for (engine::MeshRenderer* m : meshes)
+    if (m->transform().childCount() == 0) confetti->AddLook(&m->transform());
 }
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "engine/core/event.h"
 #include "engine/core/object.h"
+#include "engine/core/routine.h"
 #include "engine/reactive/disposable.h"
 
 namespace IdleByTovrin::GameLogic {
@@ -77,21 +78,42 @@ class WalkCycle : public engine::Component {
   int _steps = 0;
 };
 
-// A burst of confetti over a machine when it is bought; a machine loaded as built bursts nothing.
+// When a machine is bought: a burst of confetti over it, and it pops out of the ground. The pop is a
+// scale tween of a pivot at the machine's site; each piece of the machine's look follows the pivot's
+// scale about the site while it plays and is put back exactly at its end. Only the look scales: the
+// colliders, zones, slots and obstacles keep their size, so nothing the game reads changes. A machine
+// loaded as built does neither.
 class PurchaseConfetti : public engine::Component {
  public:
   engine::Ref<IdleByTovrin::GameLogic::Machine> _machine;
   engine::Ref<engine::ParticleSystem> _confetti;
+  engine::TransformRef _pivot;  // optional
+  void AddLook(engine::Transform* piece);
   void Start() override;
+  void LateUpdate() override;
   void OnDestroy() override { _created.Reset(); }
   int Bursts() const { return _bursts; }
+  int Pops() const { return _pops; }
 
  private:
+  struct Piece {
+    engine::TransformRef t;
+    engine::Vector3 position{0, 0, 0}, scale{1, 1, 1};  // local, at rest
+    engine::Vector3 site{0, 0, 0};                       // the pivot in the piece's parent's space
+  };
+  engine::Routine Pop();
+  void Follow(float scale);
+  std::vector<Piece> _look;
+  bool _popping = false;
   engine::ScopedConnection _created;
   double _since = 0;
   int _bursts = 0;
+  int _pops = 0;
 };
-void AddPurchaseConfetti(engine::Engine& e, IdleByTovrin::GameLogic::Machine* machine, const engine::Vector3& at);
+// The confetti and the pop of a machine whose site is `at`: every piece of look its builders put under
+// `body` (a mesh with nothing under it) pops.
+void AddPurchaseEffects(engine::Engine& e, IdleByTovrin::GameLogic::Machine* machine, engine::Transform* body,
+                        const engine::Vector3& at);
 
 // The walk cycle, its footsteps and the money popups on the worker; `model` holds the animator, `body`
 // the parts.

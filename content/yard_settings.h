@@ -106,6 +106,8 @@ struct YardLifeSettings {
   float ambienceVolume{};
   int confettiCount{};          // stars a purchase throws up
   float confettiAfterLoad{};   // seconds after the yard starts before a machine made is a purchase
+  float popFrom{};             // a bought machine's scale as it appears
+  float popSeconds{};          // its growth to full size, overshooting a little on the way
 };
 
 const YardChainSettings& YardChain();

@@ -57,6 +57,15 @@ class YardSight : public ::testing::Test {
         ->CountMoney.SetValue(money);
   }
   engine::GameObject* Find(const std::string& name) { return host.engine().Find(name); }
+  // The first object of that name under t, inactive ones included.
+  static engine::GameObject* FindUnder(engine::Transform& t, const std::string& name) {
+    for (size_t i = 0; i < t.childCount(); ++i) {
+      engine::Transform* c = t.GetChild(i);
+      if (c->gameObject()->name() == name) return c->gameObject();
+      if (engine::GameObject* deeper = FindUnder(*c, name)) return deeper;
+    }
+    return nullptr;
+  }
   engine::Transform& Worker() { return Find(names::kPlayer)->transform(); }
   void Stand(const engine::Vector3& at, int frames) {
     ASSERT_TRUE(Find(names::kPlayer)->GetComponent<engine::NavMeshAgent>()->Warp(at));
