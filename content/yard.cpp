@@ -276,6 +276,8 @@ void Yard::SolidBody(MachineParts& parts, engine::GameObject* at, const Vector3&
 void Yard::Chain() {
   const YardChainSettings& chain = YardChain();
   std::vector<Machine*> machines;
+  // The worker's level is bought at the board: the board shows it.
+  SaveableVariable* workerLevel = playerObject->transform().Find("PlayerLevel")->gameObject()->GetComponent<SaveableVariable>();
   for (const YardChainEntry& m : chain.machines) {
     Vector4 color = palette::kPress;
     const char* caption = "";
@@ -297,7 +299,8 @@ void Yard::Chain() {
       case YardMachineKind::kParking: ParkingLot(m, parts); break;
     }
     machines.push_back(parts.machine);
-    AddPurchaseEffects(e, parts.machine, parts.created, m.site);
+    AddPurchaseEffects(e, parts.machine, parts.created, m.site,
+                       {m.kind == YardMachineKind::kPlayerBoard ? workerLevel : nullptr});
   }
   engine::GameObject* links = Make(e, "ChainLinks");
   for (size_t i = 1; i < machines.size(); ++i) {

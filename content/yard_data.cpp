@@ -107,6 +107,8 @@ constexpr engine::DataField<YardLifeSettings> kLifeFields[] = {
     {"confettiAfterLoad", &YardLifeSettings::confettiAfterLoad, 0.f, 10.f, "s"},
     {"popFrom", &YardLifeSettings::popFrom, 0.01f, 1.f, "scale"},
     {"popSeconds", &YardLifeSettings::popSeconds, 0.05f, 3.f, "s"},
+    {"bumpScale", &YardLifeSettings::bumpScale, 1.f, 2.f, "scale"},
+    {"bumpSeconds", &YardLifeSettings::bumpSeconds, 0.05f, 3.f, "s"},
 };
 
 struct KindName {

@@ -16,6 +16,7 @@
 #include "engine/render/sprites.h"
 #include "engine/ui/world_label.h"
 #include "game/machines/machine.h"
+#include "game/persistence/saveable_variable.h"
 #include "game/infrastructure/services/all_services.h"
 #include "game/persistence/money_service.h"
 
@@ -129,9 +130,19 @@ void PurchaseConfetti::Start() {
   auto* machine = _machine.get();
   if (!machine) return;
   _since = gameObject()->engine()->time().unscaledTime;
+  for (const auto& ref : _levels)
+    if (IdleByTovrin::GameLogic::SaveableVariable* v = ref.get()) {
+      const size_t i = _lastLevels.size();
+      _lastLevels.push_back(v->Value());
+      // Every write is announced, also of the same value; only a raise is a purchase.
+      _raised.push_back(v->ValueChangedEvent.Connect([this, i](int value) {
+        const bool rose = value > _lastLevels[i];
+        _lastLevels[i] = value;
+        if (rose && IsPurchase()) Bump();
+      }));
+    }
   _created = machine->CreateMachineEvent.Connect([this](IdleByTovrin::GameLogic::Machine*) {
-    // The stored machines are created again while the yard loads: that is no purchase.
-    if (gameObject()->engine()->time().unscaledTime - _since < YardLife().confettiAfterLoad) return;
+    if (!IsPurchase()) return;
     if (auto* fx = _confetti.get()) {
       fx->Emit(YardLife().confettiCount);
       ++_bursts;
@@ -142,6 +153,35 @@ void PurchaseConfetti::Start() {
 
 void PurchaseConfetti::AddLook(engine::Transform* piece) {
   _look.push_back({engine::TransformRef(piece), piece->localPosition(), piece->localScale(), {0, 0, 0}});
+}
+
+// The stored machines are created again, and the stored levels written, while the yard loads: that is
+// no purchase.
+bool PurchaseConfetti::IsPurchase() const {
+  return gameObject()->engine()->time().unscaledTime - _since >= YardLife().confettiAfterLoad;
+}
+
+void PurchaseConfetti::Settle() {
+  _popping = false;
+  Follow(1.f);
+}
+
+void PurchaseConfetti::Bump() {
+  engine::Transform* pivot = _pivot.get();
+  // A pop under way already shows the purchase; a machine not yet standing has nothing to bump.
+  if (!pivot || _popping || !pivot->gameObject()->activeInHierarchy()) return;
+  const YardLifeSettings& s = YardLife();
+  for (Piece& p : _look)
+    if (engine::Transform* t = p.t.get())
+      p.site = t->parent() ? t->parent()->InverseTransformPoint(pivot->position()) : pivot->position();
+  _popping = true;
+  ++_bumps;
+  engine::Sequence::Create()
+      .Append(engine::Tween::Scale(_pivot, engine::Vector3{1, 1, 1} * s.bumpScale, s.bumpSeconds * 0.35f, engine::Ease::OutQuad))
+      .Append(engine::Tween::Scale(_pivot, {1, 1, 1}, s.bumpSeconds * 0.65f, engine::Ease::OutBack))
+      .OnComplete([self = engine::Ref<PurchaseConfetti>(this)] {
+        if (self) self->Settle();
+      });
 }
 
 engine::Routine PurchaseConfetti::Pop() {
@@ -159,9 +199,7 @@ engine::Routine PurchaseConfetti::Pop() {
   co_await engine::WaitUntil([pivot = _pivot] { return !pivot || pivot->gameObject()->activeInHierarchy(); });
   if (!_pivot) co_return;
   engine::Tween::Scale(_pivot, {1, 1, 1}, s.popSeconds, engine::Ease::OutBack).OnComplete([self = engine::Ref<PurchaseConfetti>(this)] {
-    if (!self) return;
-    self->_popping = false;
-    self->Follow(1.f);
+    if (self) self->Settle();
   });
 }
 
@@ -180,7 +218,7 @@ void PurchaseConfetti::Follow(float scale) {
 }
 
 void AddPurchaseEffects(engine::Engine& e, IdleByTovrin::GameLogic::Machine* machine, engine::Transform* body,
-                        const engine::Vector3& at) {
+                        const engine::Vector3& at, std::initializer_list<IdleByTovrin::GameLogic::SaveableVariable*> levels) {
   engine::GameObject* go = e.CreateGameObject("PurchaseConfetti", &machine->transform());
   go->transform().SetPosition(at + engine::Vector3{0, 1.5f, 0});
   auto* fx = go->AddComponent<engine::ParticleSystem>();
@@ -208,6 +246,11 @@ void AddPurchaseEffects(engine::Engine& e, IdleByTovrin::GameLogic::Machine* mac
   body->gameObject()->GetComponentsInChildren(meshes, true);
   for (engine::MeshRenderer* m : meshes)
     if (m->transform().childCount() == 0) confetti->AddLook(&m->transform());
+  std::vector<IdleByTovrin::GameLogic::SaveableVariable*> own;
+  machine->gameObject()->GetComponentsInChildren(own, true);
+  for (auto* v : own) confetti->_levels.emplace_back(v);
+  for (auto* v : levels)
+    if (v) confetti->_levels.emplace_back(v);
 }
 
 namespace {

@@ -196,7 +196,8 @@ void Yard::Press(const YardChainEntry& m, MachineParts& parts) {
     loot->_moneyStacks.push_back(c);
     moneyStacks.push_back(c);
   }
-  auto* upgradeFx = Make(e, "UpgradeFx", &line->transform(), site + Vector3{0, 3.5f, 1})->AddComponent<engine::ParticleSystem>();
+  // Over the first press, the one beside the upgrade zone, where the player who paid is looking.
+  auto* upgradeFx = Make(e, "UpgradeFx", &line->transform(), site + Vector3{0, 3.6f, stageZ.front()})->AddComponent<engine::ParticleSystem>();
   upgradeFx->loop = false;
   upgradeFx->playOnEnable = false;
   upgradeFx->rateOverTime = 0;

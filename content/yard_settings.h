@@ -108,6 +108,8 @@ struct YardLifeSettings {
   float confettiAfterLoad{};   // seconds after the yard starts before a machine made is a purchase
   float popFrom{};             // a bought machine's scale as it appears
   float popSeconds{};          // its growth to full size, overshooting a little on the way
+  float bumpScale{};           // an upgrade bought: the machine swells to this and settles back
+  float bumpSeconds{};
 };
 
 const YardChainSettings& YardChain();

@@ -6,7 +6,9 @@
 
 #include "content/yard_life.h"
 #include "content/yard_settings.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/tween/tween.h"
+#include "game/persistence/saveable_variable.h"
 #include "yard/yard_fixture.h"
 
 namespace yard_view_testing {
@@ -72,6 +74,61 @@ TEST_F(YardSight, AMachineLoadedAsBuiltStandsAtFullSizeAndDoesNotPop) {
   EXPECT_EQ(show->_pivot->localScale(), (engine::Vector3{1, 1, 1}));
   ASSERT_NE(Find("BeltBed"), nullptr);
   EXPECT_EQ(Find("BeltBed")->transform().localScale(), (engine::Vector3{1, 1, 1}));
+}
+
+TEST_F(YardSight, ALevelBoughtBumpsTheMachineItWasBoughtAtAndARewriteOfTheSameLevelDoesNot) {
+  struct Case {
+    const char* machine;
+    const char* variable;
+    const char* piece;  // a piece of the machine's look, away from its site
+  };
+  const Case cases[] = {
+      {"Press", "PressPower", "BeltBed"},
+      {"Press", "PressSpeed", "BeltBed"},
+      {"PlayerUpgradeBoard", "PlayerLevel", "Sign"},
+      {"ScrapLotBoard", "LotLevel", nullptr},
+  };
+  Load();
+  const std::vector<content::YardChainEntry> chain = content::YardChain().machines;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.variable);
+    host.Shutdown();
+    std::filesystem::remove_all(cfg.saveDir);
+    Load([&] {
+      for (const content::YardChainEntry& m : chain) Buy(m.name);
+    });
+    host.StepFrames(120);
+    content::PurchaseConfetti* show = ShowOf(host.engine(), c.machine);
+    ASSERT_NE(show, nullptr);
+    engine::GameObject* variableGo = Find(c.variable);
+    ASSERT_NE(variableGo, nullptr);
+    auto* level = variableGo->GetComponent<IdleByTovrin::GameLogic::SaveableVariable>();
+    engine::Transform* piece = nullptr;
+    if (c.piece) {
+      piece = &FindUnder(Find(c.machine)->transform(), c.piece)->transform();
+    } else {
+      std::vector<engine::MeshRenderer*> meshes;
+      show->_pivot->parent()->gameObject()->GetComponentsInChildren(meshes, false);
+      for (engine::MeshRenderer* m : meshes)
+        if (glm::length(m->transform().position() - show->_pivot->position()) > 1.f) piece = &m->transform();
+    }
+    ASSERT_NE(piece, nullptr);
+    const engine::Vector3 rest = piece->localPosition();
+    const float restDistance = glm::length(piece->position() - show->_pivot->position());
+
+    level->SetValue(level->Value());  // written again, not raised
+    host.StepFrames(30);
+    EXPECT_EQ(show->Bumps(), 0);
+    level->SetValue(level->Value() + 1);
+    float largest = 0;
+    for (int f = 0; f < 120; ++f) {
+      host.StepFrame();
+      largest = std::max(largest, glm::length(piece->position() - show->_pivot->position()) / restDistance);
+    }
+    EXPECT_EQ(show->Bumps(), 1);
+    EXPECT_GT(largest, 1.05f) << "the machine did not swell";
+    EXPECT_EQ(piece->localPosition(), rest) << "not back at rest";
+  }
 }
 
 }  // namespace
