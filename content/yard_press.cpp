@@ -40,8 +40,13 @@ void Yard::Press(const YardChainEntry& m, MachineParts& parts) {
   area->_triggerObserver = observer;
   area->_itemTaker = taker;
   ProgressRing("PressTakeProgress", area, &inputZone->transform(), {0, 0.3f, -1.4f});
-  engine::Text* inputCount = AddMirroredLabel(e, &inputZone->transform(), "InputLabel", m.zone + Vector3{0, 1.4f, 0}, 0.6f,
-                                              palette::kPress, "CARS ");
+  AddLabelKeepOut(pileGo, input);
+  // The count stands over the pile it counts, above its top however high it grows.
+  engine::Text* inputCount = AddMirroredLabel(e, &inputZone->transform(), "InputLabel", pileGo->transform().position() + Vector3{0, 1.4f, 0},
+                                              0.6f, palette::kPress, "CARS ");
+  auto* inputLift = inputCount->gameObject()->AddComponent<StackTopLabel>();
+  inputLift->_label = inputCount->gameObject()->GetComponent<engine::WorldLabel>();
+  inputLift->_stack = input;
   auto* monitor = inputZone->AddComponent<ItemsCollectionMonitor>();
   monitor->itemsCollection = input;
   monitor->_monitorTextField = inputCount;
