@@ -104,6 +104,12 @@ void Yard::Decoration() {
       looks::BuildScrapCarShape(e, &pile->transform(), {0, 0.85f * static_cast<float>(i), 0}, w.yaw + 25.f * static_cast<float>(i));
     AddObstacle(pile, {2.2f, 2.f, 3.4f}, {0, 1, 0});
   }
+  // Flags either side of where the worker starts: something in the first view moves on its own.
+  engine::GameObject* flags = Make(e, "Flags");
+  for (const Vector3& at : {Vector3{-3.2f, 0, -2}, Vector3{3.4f, 0, -2}}) {
+    looks::FlagWave* flag = looks::AddFlag(e, &flags->transform(), at, 3.2f, at.x < 0 ? palette::kPress : palette::kZone);
+    AddObstacle(flag->gameObject(), {0.3f, 3.2f, 0.3f}, {0, 1.6f, 0});
+  }
 }
 
 void Yard::Camera() {

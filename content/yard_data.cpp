@@ -109,6 +109,11 @@ constexpr engine::DataField<YardLifeSettings> kLifeFields[] = {
     {"popSeconds", &YardLifeSettings::popSeconds, 0.05f, 3.f, "s"},
     {"bumpScale", &YardLifeSettings::bumpScale, 1.f, 2.f, "scale"},
     {"bumpSeconds", &YardLifeSettings::bumpSeconds, 0.05f, 3.f, "s"},
+    {"flagDegrees", &YardLifeSettings::flagDegrees, 0.f, 45.f, "deg"},
+    {"flagHz", &YardLifeSettings::flagHz, 0.f, 5.f, "Hz"},
+    {"beltIdleShare", &YardLifeSettings::beltIdleShare, 0.f, 1.f, "share of the working pace"},
+    {"pressIdleMetres", &YardLifeSettings::pressIdleMetres, 0.f, 0.5f, "m"},
+    {"pressIdleHz", &YardLifeSettings::pressIdleHz, 0.f, 5.f, "Hz"},
 };
 
 struct KindName {

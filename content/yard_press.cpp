@@ -73,6 +73,7 @@ void Yard::Press(const YardChainEntry& m, MachineParts& parts) {
   auto* beltAnim = belt->AddComponent<engine::Animator>();
   auto* beltClip = belt->AddComponent<looks::BeltClip>();
   beltClip->_animator = beltAnim;
+  beltClip->_idleShare = YardLife().beltIdleShare;
   const int rollers = static_cast<int>(lineLength / 1.4f);
   for (int i = 0; i < rollers; ++i)
     beltClip->_rollers.push_back(&looks::AddMesh(e, &belt->transform(), "Roller",
@@ -98,6 +99,10 @@ void Yard::Press(const YardChainEntry& m, MachineParts& parts) {
     stroke->_head = &head->transform();
     stroke->_upY = 2.5f;
     stroke->_downY = 1.05f;
+    stroke->_idleMetres = YardLife().pressIdleMetres;
+    stroke->_idleHz = YardLife().pressIdleHz;
+    stroke->_idlePhase = 2.1f * static_cast<float>(i);
+    looks::AddFlag(e, &go->transform(), go->transform().position() + Vector3{1.05f, 3.3f, 0}, 0.9f, palette::kZone);
     auto* stage = go->AddComponent<ConveyorStage>();
     stage->_inCollection = MakeSpot(e, "Slot" + n, &go->transform(), {0, 0.36f, 0}, 0.4f);
     stage->_outCollection = MakeSpot(e, "Out" + n, &go->transform(), {0, 0.36f, outOffset[static_cast<size_t>(i)]}, 0.4f);

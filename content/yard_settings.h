@@ -110,6 +110,12 @@ struct YardLifeSettings {
   float popSeconds{};          // its growth to full size, overshooting a little on the way
   float bumpScale{};           // an upgrade bought: the machine swells to this and settles back
   float bumpSeconds{};
+  // What moves while the player does nothing.
+  float flagDegrees{};      // each strip of a flag's swing about the pole
+  float flagHz{};
+  float beltIdleShare{};    // a waiting belt's pace, as a share of its working pace
+  float pressIdleMetres{};  // a waiting press head's hover, each way
+  float pressIdleHz{};
 };
 
 const YardChainSettings& YardChain();
