@@ -162,6 +162,7 @@ struct Renderer::Impl {
   std::vector<const engine::Graphic*> graphics;
   std::vector<engine::WorldLabel*> labels;
   std::vector<engine::LabelKeepOut*> keepOuts;
+  std::vector<engine::LabelScreenKeepOut*> screenKeepOuts;
   struct PlacedLabel {
     engine::WorldLabel* label;  // none for a keep-out's outline
     Vector3 screen;  // pixels of this frame's target, depth in z

@@ -205,6 +205,14 @@ void Renderer::Impl::EmitWorldLabels(engine::Engine& e, const engine::Camera& ca
     if (k->isActiveAndEnabled() && engine::KeepOutOnScreen(*k, viewProj, static_cast<float>(width), static_cast<float>(height), outline))
       placedLabels.push_back({nullptr, {outline.centre.x, outline.centre.y, outline.depth}, 0, outline.size.x, outline.size.y,
                               placedLabels.size()});
+  // Banners over the world come before every label: nearer than anything in it.
+  screenKeepOuts.clear();
+  e.FindObjectsOfType(screenKeepOuts);
+  for (engine::LabelScreenKeepOut* k : screenKeepOuts)
+    if (const auto* rt = k->isActiveAndEnabled() ? k->gameObject()->GetComponent<engine::RectTransform>() : nullptr) {
+      const Rect r = rt->screenRect();
+      placedLabels.push_back({nullptr, {r.center().x * sx, r.center().y * sy, -1.f}, 0, r.width * sx, r.height * sy, placedLabels.size()});
+    }
   std::sort(placedLabels.begin(), placedLabels.end(), [](const PlacedLabel& a, const PlacedLabel& b) {
     return a.screen.z < b.screen.z || (a.screen.z == b.screen.z && a.order < b.order);
   });

@@ -13,6 +13,7 @@
 #include "engine/render/sprites.h"
 #include "engine/render/virtual_camera.h"
 #include "engine/ui/ui.h"
+#include "engine/ui/world_label.h"
 #include "game/items/item.h"
 #include "game/items/item_filter.h"
 #include "game/items/items_collection.h"
@@ -134,6 +135,8 @@ struct TutorBuilder {
     bg->sprite = engine::Sprites::Pill;
     bg->color = {0.1f, 0.12f, 0.16f, 0.8f};
     bg->raycastTarget = false;  // never in the way of the joystick
+    // A label of the yard passing under it shows above it instead.
+    go->AddComponent<engine::LabelScreenKeepOut>();
     engine::GameObject* label = engine::CreateUIObject(e, tutor_names::kTipPrefix + step + "Text", &go->transform());
     label->GetComponent<engine::RectTransform>()->StretchToParent();
     auto* t = label->AddComponent<engine::Text>();

@@ -29,6 +29,10 @@ class LabelKeepOut : public Component {
   Vector3 size{0, 0, 0};
 };
 
+// On a UI element (a banner over the world): world labels are not drawn under it; one whose place is
+// there moves up on the screen clear of it, as behind a keep-out.
+class LabelScreenKeepOut : public Component {};
+
 // A label's box on the screen for one frame: centre in pixels (y up), size, and depth from the eye.
 // A fixed box (a keep-out's outline on the screen) never moves; labels behind it move clear of it.
 struct LabelBox {
