@@ -8,6 +8,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/world_label.h"
+#include "game/machines/machine.h"
 #include "yard/yard_fixture.h"
 
 namespace yard_view_testing {
@@ -86,6 +87,32 @@ TEST_F(YardSight, TheTipBarCoversNeitherTheHudNorAnyWorldLabelAtEachEarlyStep) {
     }
     }
   }
+}
+
+TEST_F(YardSight, TheTipToBuyTheParkingLotWaitsUntilTheLotIsOpenForSale) {
+  // The step comes after the press's upgrade; the lot opens only once the second scrap lot is bought.
+  Load([&] {
+    Buy("Press");
+    host.prefs().SetInt("Machine_ScrapLot2IsOpen", 1);
+    host.prefs().SetInt("SaveKey", 4);
+  });
+  const std::string step = content::tutor_names::kBuyParking;
+  engine::GameObject* tipsRoot = Find(content::tutor_names::kTipsCanvas);
+  ASSERT_NE(tipsRoot, nullptr);
+  engine::GameObject* tip = FindUnder(tipsRoot->transform(), content::tutor_names::kTipPrefix + step);
+  ASSERT_NE(tip, nullptr);
+  auto* parking = Find("Parking") ? Find("Parking")->GetComponent<IdleByTovrin::GameLogic::Machine>() : nullptr;
+  auto* lot = Find("ScrapLot2") ? Find("ScrapLot2")->GetComponent<IdleByTovrin::GameLogic::Machine>() : nullptr;
+  ASSERT_TRUE(parking && lot);
+  ASSERT_FALSE(parking->IsOpen());
+  EXPECT_FALSE(tip->activeInHierarchy()) << "asks to pay for a lot not yet for sale";
+  lot->CreateMachine();  // bought: the parking lot opens
+  host.StepFrames(30);
+  ASSERT_TRUE(parking->IsOpen());
+  EXPECT_TRUE(tip->activeInHierarchy()) << "no tip once the lot is for sale";
+  parking->CreateMachine();
+  host.StepFrames(5);
+  EXPECT_FALSE(tip->activeInHierarchy()) << "the tip outlived the purchase";
 }
 
 }  // namespace
