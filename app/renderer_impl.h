@@ -161,8 +161,10 @@ struct Renderer::Impl {
   std::vector<engine::Canvas*> canvases;
   std::vector<const engine::Graphic*> graphics;
   std::vector<engine::WorldLabel*> labels;
+  std::vector<engine::LabelKeepOut*> keepOuts;
+  std::vector<engine::LabelScreenKeepOut*> screenKeepOuts;
   struct PlacedLabel {
-    engine::WorldLabel* label;
+    engine::WorldLabel* label;  // none for a keep-out's outline
     Vector3 screen;  // pixels of this frame's target, depth in z
     float em, width, height;
     size_t order;  // in the scene's order, so equal depths sort the same every run

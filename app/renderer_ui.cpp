@@ -197,20 +197,41 @@ void Renderer::Impl::EmitWorldLabels(engine::Engine& e, const engine::Camera& ca
     placedLabels.push_back({l, {sp.x * sx, sp.y * sy, sp.z}, em, w, lineH * static_cast<float>(std::max<size_t>(1, lines.size())),
                             placedLabels.size()});
   }
+  // What a keep-out holds (the cars on the worker's back, a pile) shows through no label behind it.
+  keepOuts.clear();
+  e.FindObjectsOfType(keepOuts);
+  engine::LabelBox outline;
+  for (engine::LabelKeepOut* k : keepOuts)
+    if (k->isActiveAndEnabled() && engine::KeepOutOnScreen(*k, viewProj, static_cast<float>(width), static_cast<float>(height), outline))
+      placedLabels.push_back({nullptr, {outline.centre.x, outline.centre.y, outline.depth}, 0, outline.size.x, outline.size.y,
+                              placedLabels.size()});
+  // Banners over the world come before every label: nearer than anything in it.
+  screenKeepOuts.clear();
+  e.FindObjectsOfType(screenKeepOuts);
+  for (engine::LabelScreenKeepOut* k : screenKeepOuts)
+    if (const auto* rt = k->isActiveAndEnabled() ? k->gameObject()->GetComponent<engine::RectTransform>() : nullptr) {
+      const Rect r = rt->screenRect();
+      placedLabels.push_back({nullptr, {r.center().x * sx, r.center().y * sy, -1.f}, 0, r.width * sx, r.height * sy, placedLabels.size()});
+    }
   std::sort(placedLabels.begin(), placedLabels.end(), [](const PlacedLabel& a, const PlacedLabel& b) {
     return a.screen.z < b.screen.z || (a.screen.z == b.screen.z && a.order < b.order);
   });
   labelBoxes.clear();
   for (PlacedLabel& p : placedLabels) {
-    // A label whose place is on screen is kept whole inside it, not cut at the edge.
+    if (!p.label) {
+      labelBoxes.push_back({{p.screen.x, p.screen.y}, {p.width, p.height}, p.screen.z, true});
+      continue;
+    }
+    // A label partly on screen is kept whole inside it, not cut at the edge.
     const float margin = p.height * 0.25f, half = p.width * 0.5f + margin;
-    if (p.screen.x >= 0 && p.screen.x <= static_cast<float>(width) && half * 2 < static_cast<float>(width))
+    if (p.screen.x + half > 0 && p.screen.x - half < static_cast<float>(width) && half * 2 < static_cast<float>(width))
       p.screen.x = std::clamp(p.screen.x, half, static_cast<float>(width) - half);
     labelBoxes.push_back({{p.screen.x, p.screen.y}, {p.width, p.height}, p.screen.z});
   }
   engine::DeclutterLabels(labelBoxes);
   for (size_t i = 0; i < placedLabels.size(); ++i) {
     PlacedLabel& p = placedLabels[i];
+    if (!p.label) continue;
     p.screen.y = labelBoxes[i].centre.y;
     const Rect box{p.screen.x, p.screen.y, 0, 0};
     EmitTextRun(p.label->text, box, {0.5f, 0.5f}, p.em, p.label->bold, p.label->color, Font::kFieldPerPixel * 2.5f, false);

@@ -104,6 +104,12 @@ void Yard::Decoration() {
       looks::BuildScrapCarShape(e, &pile->transform(), {0, 0.85f * static_cast<float>(i), 0}, w.yaw + 25.f * static_cast<float>(i));
     AddObstacle(pile, {2.2f, 2.f, 3.4f}, {0, 1, 0});
   }
+  // Flags either side of where the worker starts: something in the first view moves on its own.
+  engine::GameObject* flags = Make(e, "Flags");
+  for (const Vector3& at : {Vector3{-3.2f, 0, -2}, Vector3{3.4f, 0, -2}}) {
+    looks::FlagWave* flag = looks::AddFlag(e, &flags->transform(), at, 3.2f, at.x < 0 ? palette::kPress : palette::kZone);
+    AddObstacle(flag->gameObject(), {0.3f, 3.2f, 0.3f}, {0, 1.6f, 0});
+  }
 }
 
 void Yard::Camera() {
@@ -247,9 +253,12 @@ Yard::MachineParts Yard::MakeMachine(const YardChainEntry& m, const Vector4& col
   ghostMesh->castShadow = false;
   AddLabel(ghost, caption, 0.65f, color, 0.6f);
 
-  // A moment's look at a machine bought during play (not at the replay of a saved one).
-  engine::GameObject* view = Make(e, "View_" + m.name, &root->transform(), m.site + Vector3{0, 9, -9});
-  view->transform().LookAt(m.site);
+  // A moment's look at a machine bought during play (not at the replay of a saved one), framing the
+  // machine and the zone the worker paid on, so the view leaves him in sight and comes back to him.
+  const YardCameraSettings& cam = YardCamera();
+  const Vector3 focus = (m.site + m.zone) * 0.5f;
+  engine::GameObject* view = Make(e, "View_" + m.name, &root->transform(), focus + Vector3{0, cam.previewHeight, -cam.previewBack});
+  view->transform().LookAt(focus);
   view->SetActive(false);
   auto* preview = root->AddComponent<MachinePreview>();
   preview->_machine = r.machine;
@@ -273,6 +282,8 @@ void Yard::SolidBody(MachineParts& parts, engine::GameObject* at, const Vector3&
 void Yard::Chain() {
   const YardChainSettings& chain = YardChain();
   std::vector<Machine*> machines;
+  // The worker's level is bought at the board: the board shows it.
+  SaveableVariable* workerLevel = playerObject->transform().Find("PlayerLevel")->gameObject()->GetComponent<SaveableVariable>();
   for (const YardChainEntry& m : chain.machines) {
     Vector4 color = palette::kPress;
     const char* caption = "";
@@ -294,7 +305,8 @@ void Yard::Chain() {
       case YardMachineKind::kParking: ParkingLot(m, parts); break;
     }
     machines.push_back(parts.machine);
-    AddPurchaseConfetti(e, parts.machine, m.site);
+    AddPurchaseEffects(e, parts.machine, parts.created, m.site,
+                       {m.kind == YardMachineKind::kPlayerBoard ? workerLevel : nullptr});
   }
   engine::GameObject* links = Make(e, "ChainLinks");
   for (size_t i = 1; i < machines.size(); ++i) {

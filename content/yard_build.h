@@ -139,6 +139,8 @@ engine::WorldLabel* AddLabel(engine::GameObject* go, const std::string& text, fl
                              float height);
 
 // A Text that game code writes, drawn as a world label over the object.
+// The labels behind the stack's items move clear of them (a keep-out kept around the items).
+void AddLabelKeepOut(engine::GameObject* go, ItemsCollection* stack);
 engine::Text* AddMirroredLabel(engine::Engine& e, engine::Transform* parent, const std::string& name,
                                const Vector3& at, float size, const Vector4& color, const std::string& prefix = {});
 

@@ -33,6 +33,8 @@ using S = YardCameraSettings;
 constexpr engine::DataField<S> kCameraFields[] = {
     {"priority", &S::priority, -1000, 1000, "camera priority"},
     {"previewPriority", &S::previewPriority, -1000, 1000, "camera priority"},
+    {"previewHeight", &S::previewHeight, 1.f, 100.f, "m"},
+    {"previewBack", &S::previewBack, 0.f, 100.f, "m"},
     {"followDamping", &S::followDamping, 0.f, 5.f, "s"},
     {"blendTime", &S::blendTime, 0.f, 5.f, "s"},
     {"baseDistance", &S::baseDistance, 1.f, 200.f, "m"},

@@ -10,6 +10,10 @@ struct YardCameraSettings {
   static constexpr const char* Path = "Yard/Camera";
   int priority{};           // zoom views of machines sit above it
   int previewPriority{};    // the look at a newly bought machine or the worker's board, above every other view
+  // That look is taken from this high above and this far behind the point between the machine and its
+  // purchase zone: far enough back that both, and the worker on the zone, are in the frame.
+  float previewHeight{};
+  float previewBack{};
   float followDamping{};    // the rig trails a walking player slightly
   float blendTime{};        // between two views (the zoom of an upgrade popup and back)
   float baseDistance{};     // the eye's depth behind the player with nothing carried

@@ -105,6 +105,15 @@ constexpr engine::DataField<YardLifeSettings> kLifeFields[] = {
     {"ambienceVolume", &YardLifeSettings::ambienceVolume, 0.f, 1.f, "volume"},
     {"confettiCount", &YardLifeSettings::confettiCount, 0, 200, "stars"},
     {"confettiAfterLoad", &YardLifeSettings::confettiAfterLoad, 0.f, 10.f, "s"},
+    {"popFrom", &YardLifeSettings::popFrom, 0.01f, 1.f, "scale"},
+    {"popSeconds", &YardLifeSettings::popSeconds, 0.05f, 3.f, "s"},
+    {"bumpScale", &YardLifeSettings::bumpScale, 1.f, 2.f, "scale"},
+    {"bumpSeconds", &YardLifeSettings::bumpSeconds, 0.05f, 3.f, "s"},
+    {"flagDegrees", &YardLifeSettings::flagDegrees, 0.f, 45.f, "deg"},
+    {"flagHz", &YardLifeSettings::flagHz, 0.f, 5.f, "Hz"},
+    {"beltIdleShare", &YardLifeSettings::beltIdleShare, 0.f, 1.f, "share of the working pace"},
+    {"pressIdleMetres", &YardLifeSettings::pressIdleMetres, 0.f, 0.5f, "m"},
+    {"pressIdleHz", &YardLifeSettings::pressIdleHz, 0.f, 5.f, "Hz"},
 };
 
 struct KindName {

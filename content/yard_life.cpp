@@ -10,10 +10,13 @@
 #include "engine/core/animator.h"
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
+#include "engine/tween/tween.h"
 #include "engine/render/sprites.h"
 #include "engine/ui/world_label.h"
 #include "game/machines/machine.h"
+#include "game/persistence/saveable_variable.h"
 #include "game/infrastructure/services/all_services.h"
 #include "game/persistence/money_service.h"
 
@@ -127,17 +130,95 @@ void PurchaseConfetti::Start() {
   auto* machine = _machine.get();
   if (!machine) return;
   _since = gameObject()->engine()->time().unscaledTime;
+  for (const auto& ref : _levels)
+    if (IdleByTovrin::GameLogic::SaveableVariable* v = ref.get()) {
+      const size_t i = _lastLevels.size();
+      _lastLevels.push_back(v->Value());
+      // Every write is announced, also of the same value; only a raise is a purchase.
+      _raised.push_back(v->ValueChangedEvent.Connect([this, i](int value) {
+        const bool rose = value > _lastLevels[i];
+        _lastLevels[i] = value;
+        if (rose && IsPurchase()) Bump();
+      }));
+    }
   _created = machine->CreateMachineEvent.Connect([this](IdleByTovrin::GameLogic::Machine*) {
-    // The stored machines are created again while the yard loads: that is no purchase.
-    if (gameObject()->engine()->time().unscaledTime - _since < YardLife().confettiAfterLoad) return;
+    if (!IsPurchase()) return;
     if (auto* fx = _confetti.get()) {
       fx->Emit(YardLife().confettiCount);
       ++_bursts;
     }
+    if (_pivot) StartRoutine(Pop());
   });
 }
 
-void AddPurchaseConfetti(engine::Engine& e, IdleByTovrin::GameLogic::Machine* machine, const engine::Vector3& at) {
+void PurchaseConfetti::AddLook(engine::Transform* piece) {
+  _look.push_back({engine::TransformRef(piece), piece->localPosition(), piece->localScale(), {0, 0, 0}});
+}
+
+// The stored machines are created again, and the stored levels written, while the yard loads: that is
+// no purchase.
+bool PurchaseConfetti::IsPurchase() const {
+  return gameObject()->engine()->time().unscaledTime - _since >= YardLife().confettiAfterLoad;
+}
+
+void PurchaseConfetti::Settle() {
+  _popping = false;
+  Follow(1.f);
+}
+
+void PurchaseConfetti::Bump() {
+  engine::Transform* pivot = _pivot.get();
+  // A pop under way already shows the purchase; a machine not yet standing has nothing to bump.
+  if (!pivot || _popping || !pivot->gameObject()->activeInHierarchy()) return;
+  const YardLifeSettings& s = YardLife();
+  for (Piece& p : _look)
+    if (engine::Transform* t = p.t.get())
+      p.site = t->parent() ? t->parent()->InverseTransformPoint(pivot->position()) : pivot->position();
+  _popping = true;
+  ++_bumps;
+  engine::Sequence::Create()
+      .Append(engine::Tween::Scale(_pivot, engine::Vector3{1, 1, 1} * s.bumpScale, s.bumpSeconds * 0.35f, engine::Ease::OutQuad))
+      .Append(engine::Tween::Scale(_pivot, {1, 1, 1}, s.bumpSeconds * 0.65f, engine::Ease::OutBack))
+      .OnComplete([self = engine::Ref<PurchaseConfetti>(this)] {
+        if (self) self->Settle();
+      });
+}
+
+engine::Routine PurchaseConfetti::Pop() {
+  engine::Transform* pivot = _pivot.get();
+  if (!pivot) co_return;
+  const YardLifeSettings& s = YardLife();
+  for (Piece& p : _look)
+    if (engine::Transform* t = p.t.get())
+      p.site = t->parent() ? t->parent()->InverseTransformPoint(pivot->position()) : pivot->position();
+  pivot->SetLocalScale(engine::Vector3{1, 1, 1} * s.popFrom);
+  _popping = true;
+  Follow(s.popFrom);
+  ++_pops;
+  // The body shows after the machine's form delay; the pop plays from then, all of it in sight.
+  co_await engine::WaitUntil([pivot = _pivot] { return !pivot || pivot->gameObject()->activeInHierarchy(); });
+  if (!_pivot) co_return;
+  engine::Tween::Scale(_pivot, {1, 1, 1}, s.popSeconds, engine::Ease::OutBack).OnComplete([self = engine::Ref<PurchaseConfetti>(this)] {
+    if (self) self->Settle();
+  });
+}
+
+void PurchaseConfetti::LateUpdate() {
+  if (!_popping) return;
+  if (const engine::Transform* pivot = _pivot.get()) Follow(pivot->localScale().x);
+}
+
+void PurchaseConfetti::Follow(float scale) {
+  for (const Piece& p : _look)
+    if (engine::Transform* t = p.t.get()) {
+      // At 1 the rest pose itself, not a sum that rounds near it.
+      t->SetLocalPosition(scale == 1.f ? p.position : p.site + (p.position - p.site) * scale);
+      t->SetLocalScale(scale == 1.f ? p.scale : p.scale * scale);
+    }
+}
+
+void AddPurchaseEffects(engine::Engine& e, IdleByTovrin::GameLogic::Machine* machine, engine::Transform* body,
+                        const engine::Vector3& at, std::initializer_list<IdleByTovrin::GameLogic::SaveableVariable*> levels) {
   engine::GameObject* go = e.CreateGameObject("PurchaseConfetti", &machine->transform());
   go->transform().SetPosition(at + engine::Vector3{0, 1.5f, 0});
   auto* fx = go->AddComponent<engine::ParticleSystem>();
@@ -157,6 +238,19 @@ void AddPurchaseConfetti(engine::Engine& e, IdleByTovrin::GameLogic::Machine* ma
   auto* confetti = go->AddComponent<PurchaseConfetti>();
   confetti->_machine = machine;
   confetti->_confetti = fx;
+
+  engine::GameObject* pivot = e.CreateGameObject("Pop", body);
+  pivot->transform().SetPosition(at);
+  confetti->_pivot = &pivot->transform();
+  std::vector<engine::MeshRenderer*> meshes;
+  body->gameObject()->GetComponentsInChildren(meshes, true);
+  for (engine::MeshRenderer* m : meshes)
+    if (m->transform().childCount() == 0) confetti->AddLook(&m->transform());
+  std::vector<IdleByTovrin::GameLogic::SaveableVariable*> own;
+  machine->gameObject()->GetComponentsInChildren(own, true);
+  for (auto* v : own) confetti->_levels.emplace_back(v);
+  for (auto* v : levels)
+    if (v) confetti->_levels.emplace_back(v);
 }
 
 namespace {

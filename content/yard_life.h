@@ -2,15 +2,18 @@
 // Small signs of life in the yard: money that pops up as "+$N" / "-$N" where the worker gains or pays
 // it, the worker's walk (feet and hands swing, a footstep sound on each step) and breathing while
 // standing, and the quiet loop of the yard's background sound. Tuned by assets/Yard/Life.json.
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "engine/core/event.h"
 #include "engine/core/object.h"
+#include "engine/core/routine.h"
 #include "engine/reactive/disposable.h"
 
 namespace IdleByTovrin::GameLogic {
 class Machine;
+class SaveableVariable;
 }
 namespace engine {
 class ParticleSystem;
@@ -77,21 +80,53 @@ class WalkCycle : public engine::Component {
   int _steps = 0;
 };
 
-// A burst of confetti over a machine when it is bought; a machine loaded as built bursts nothing.
+// When a machine is bought: a burst of confetti over it, and it pops out of the ground. The pop is a
+// scale tween of a pivot at the machine's site; each piece of the machine's look follows the pivot's
+// scale about the site while it plays and is put back exactly at its end. Only the look scales: the
+// colliders, zones, slots and obstacles keep their size, so nothing the game reads changes. A machine
+// loaded as built does neither. A level of one of its variables bought: the look bumps up and settles
+// back the same way, so the upgrade shows on the machine itself.
 class PurchaseConfetti : public engine::Component {
  public:
   engine::Ref<IdleByTovrin::GameLogic::Machine> _machine;
   engine::Ref<engine::ParticleSystem> _confetti;
+  engine::TransformRef _pivot;  // optional
+  std::vector<engine::Ref<IdleByTovrin::GameLogic::SaveableVariable>> _levels;
+  void AddLook(engine::Transform* piece);
   void Start() override;
+  void LateUpdate() override;
   void OnDestroy() override { _created.Reset(); }
   int Bursts() const { return _bursts; }
+  int Pops() const { return _pops; }
+  int Bumps() const { return _bumps; }
 
  private:
+  struct Piece {
+    engine::TransformRef t;
+    engine::Vector3 position{0, 0, 0}, scale{1, 1, 1};  // local, at rest
+    engine::Vector3 site{0, 0, 0};                       // the pivot in the piece's parent's space
+  };
+  engine::Routine Pop();
+  void Bump();
+  void Follow(float scale);
+  void Settle();
+  bool IsPurchase() const;
+  std::vector<Piece> _look;
+  bool _popping = false;
   engine::ScopedConnection _created;
+  std::vector<engine::ScopedConnection> _raised;
+  std::vector<int> _lastLevels;
   double _since = 0;
   int _bursts = 0;
+  int _pops = 0;
+  int _bumps = 0;
 };
-void AddPurchaseConfetti(engine::Engine& e, IdleByTovrin::GameLogic::Machine* machine, const engine::Vector3& at);
+// The confetti and the pop of a machine whose site is `at`: every piece of look its builders put under
+// `body` (a mesh with nothing under it) pops; it bumps when a variable under the machine, or one of
+// `levels`, goes up.
+void AddPurchaseEffects(engine::Engine& e, IdleByTovrin::GameLogic::Machine* machine, engine::Transform* body,
+                        const engine::Vector3& at,
+                        std::initializer_list<IdleByTovrin::GameLogic::SaveableVariable*> levels = {});
 
 // The walk cycle, its footsteps and the money popups on the worker; `model` holds the animator, `body`
 // the parts.

@@ -1,5 +1,7 @@
 #include "content/yard_looks.h"
 
+#include "content/yard_settings.h"
+
 #include <cmath>
 
 #include "engine/core/time.h"
@@ -200,9 +202,12 @@ void PressStrokeClip::Update() {
     _phase += engine::Time::deltaTime() * rate;
     const float down = 0.5f - 0.5f * std::cos(_phase * kTau);
     p.y = engine::Lerp(_upY, _downY, down);
+    _idleTime = 0;
   } else {
     _phase = 0;
-    p.y = engine::MoveTowards(p.y, _upY, engine::Time::deltaTime() * 3.f);
+    _idleTime += engine::Time::deltaTime();
+    const float hover = _upY + _idleMetres * std::sin(_idleTime * _idleHz * kTau + _idlePhase);
+    p.y = engine::MoveTowards(p.y, hover, engine::Time::deltaTime() * 3.f);
   }
   head->SetLocalPosition(p);
 }
@@ -217,9 +222,46 @@ void SlideClip::Update() {
 
 void BeltClip::Update() {
   engine::Animator* a = _animator.get();
-  if (!a || !a->enabled()) return;
+  if (!a) return;
+  const float pace = a->enabled() ? 1.f : _idleShare;
+  if (pace <= 0) return;
   for (const engine::TransformRef& r : _rollers)
-    if (engine::Transform* t = r.get()) t->Rotate({_degreesPerSecond * engine::Time::deltaTime(), 0, 0});
+    if (engine::Transform* t = r.get()) t->Rotate({_degreesPerSecond * pace * engine::Time::deltaTime(), 0, 0});
+}
+
+void FlagWave::Update() {
+  _time += engine::Time::deltaTime();
+  for (size_t i = 0; i < _strips.size(); ++i)
+    if (engine::Transform* t = _strips[i].get()) {
+      const float swing = _degrees * std::sin(_time * _hz * kTau - _phaseStep * static_cast<float>(i));
+      t->SetLocalEulerAngles({0, swing, 0});
+    }
+}
+
+FlagWave* AddFlag(engine::Engine& e, engine::Transform* parent, const engine::Vector3& at, float height,
+                  const engine::Vector4& colour) {
+  engine::GameObject* go = e.CreateGameObject("Flag", parent);
+  go->transform().SetPosition(at);
+  AddBox(e, &go->transform(), "Pole", {0.1f, height, 0.1f}, {0.78f, 0.76f, 0.72f, 1}, {0, height * 0.5f, 0});
+  auto* wave = go->AddComponent<FlagWave>();
+  wave->_degrees = YardLife().flagDegrees;
+  wave->_hz = YardLife().flagHz;
+  constexpr int kStrips = 5;
+  constexpr float kStrip = 0.24f, kCloth = 0.7f;
+  engine::Transform* link = &go->transform();
+  engine::Vector3 offset{0.05f, height - kCloth * 0.5f, 0};
+  for (int i = 0; i < kStrips; ++i) {
+    engine::GameObject* strip = e.CreateGameObject("Strip", link);
+    strip->transform().SetLocalPosition(offset);
+    // Alternate shades, so the wave reads as folds in the cloth.
+    const float shade = i % 2 ? 0.82f : 1.f;
+    AddBox(e, &strip->transform(), "Cloth", {kStrip, kCloth, 0.03f}, {colour.x * shade, colour.y * shade, colour.z * shade, 1},
+           {kStrip * 0.5f, 0, 0});
+    wave->_strips.emplace_back(&strip->transform());
+    link = &strip->transform();
+    offset = {kStrip, 0, 0};
+  }
+  return wave;
 }
 
 }  // namespace content::looks

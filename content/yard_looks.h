@@ -80,17 +80,22 @@ class WalkBobClip : public engine::Component {
   float _phase = 0;
 };
 
-// Moves the head down and up while "IsWork" is set, once per "WorkTime"^-1 seconds.
+// Moves the head down and up while "IsWork" is set, once per "WorkTime"^-1 seconds. Idle, it hovers
+// up there, a little up and down, so a waiting press still looks switched on.
 class PressStrokeClip : public engine::Component {
  public:
   engine::Ref<engine::Animator> _animator;
   engine::TransformRef _head;
   float _upY = 2.f;
   float _downY = 1.f;
+  float _idleMetres = 0.f;  // how far the idle hover goes each way
+  float _idleHz = 0.5f;
+  float _idlePhase = 0.f;   // radians, so presses side by side do not hover in step
   void Update() override;
 
  private:
   float _phase = 0;
+  float _idleTime = 0;
 };
 
 // Slides a part between its closed and open local positions following "IsOpen".
@@ -104,13 +109,33 @@ class SlideClip : public engine::Component {
   void Update() override;
 };
 
-// Turns the rollers while the belt's animator is enabled (the conveyor viewer switches it).
+// Turns the rollers while the belt's animator is enabled (the conveyor viewer switches it), and at a
+// share of that pace while it waits for cars.
 class BeltClip : public engine::Component {
  public:
   engine::Ref<engine::Animator> _animator;
   std::vector<engine::TransformRef> _rollers;
   float _degreesPerSecond = 240.f;
+  float _idleShare = 0.f;
   void Update() override;
 };
+
+// A flag on a pole: the cloth is a chain of strips, each turned a little about the upright from the one
+// before by a wave that runs along it.
+class FlagWave : public engine::Component {
+ public:
+  std::vector<engine::TransformRef> _strips;  // from the pole out; each the child of the one before
+  float _degrees = 12.f;                      // each strip's swing
+  float _hz = 0.8f;
+  float _phaseStep = 0.9f;                    // radians between one strip and the next
+  void Update() override;
+
+ private:
+  float _time = 0;
+};
+// A pole of `height` with a flag of `colour` at its top, at a place under parent, tuned by the yard's
+// life settings.
+FlagWave* AddFlag(engine::Engine& e, engine::Transform* parent, const engine::Vector3& at, float height,
+                  const engine::Vector4& colour);
 
 }  // namespace content::looks

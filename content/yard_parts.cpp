@@ -123,6 +123,22 @@ void StackTopLabel::LateUpdate() {
   label->offset.y = std::max(0.f, top - label->transform().position().y);
 }
 
+void StackKeepOut::LateUpdate() {
+  engine::LabelKeepOut* keepOut = _keepOut.get();
+  const Core::CollectableItems::ItemsCollection* stack = _stack.get();
+  if (!keepOut || !stack) return;
+  engine::Vector3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+  bool any = false;
+  for (const Core::CollectableItems::Items::Item* item : stack->GetEnumerator(false)) {
+    const engine::Vector3 p = item->transform().position();
+    lo = glm::min(lo, p - engine::Vector3{_halfWidth, 0, _halfWidth});
+    hi = glm::max(hi, p + engine::Vector3{_halfWidth, item->Size(), _halfWidth});
+    any = true;
+  }
+  keepOut->centre = any ? (lo + hi) * 0.5f : engine::Vector3{0, 0, 0};
+  keepOut->size = any ? hi - lo : engine::Vector3{0, 0, 0};
+}
+
 void PayByLevel::Start() {
   IdleByTovrin::GameLogic::SaveableVariable* v = _variable.get();
   if (!v) return;

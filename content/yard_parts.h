@@ -107,6 +107,16 @@ class StackTopLabel : public engine::Component {
   void LateUpdate() override;
 };
 
+// Keeps the box around a stack's items as the stack's label keep-out, so the labels behind the cars
+// on the worker's back or on a pile move clear of them rather than draw over them.
+class StackKeepOut : public engine::Component {
+ public:
+  engine::Ref<engine::LabelKeepOut> _keepOut;
+  engine::Ref<Core::CollectableItems::ItemsCollection> _stack;
+  float _halfWidth = 1.f;  // metres each side of an item's place, however it lies
+  void LateUpdate() override;
+};
+
 // Sets what the press pays per car from the level of its power variable.
 class PayByLevel : public engine::Component {
  public:

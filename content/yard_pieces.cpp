@@ -43,6 +43,14 @@ engine::Text* AddMirroredLabel(engine::Engine& e, engine::Transform* parent, con
   return text;
 }
 
+void AddLabelKeepOut(engine::GameObject* go, ItemsCollection* stack) {
+  auto* keep = go->AddComponent<StackKeepOut>();
+  keep->_keepOut = go->AddComponent<engine::LabelKeepOut>();
+  keep->_stack = stack;
+  // A car lies across or along, whichever way its stack turns it.
+  keep->_halfWidth = std::max(ScrapCarBox().x, ScrapCarBox().z) * 0.5f;
+}
+
 engine::NavObstacle* AddObstacle(engine::GameObject* go, const Vector3& size, const Vector3& center) {
   auto* o = go->AddComponent<engine::NavObstacle>();
   o->SetSize(size);

@@ -23,6 +23,7 @@ void Yard::MakePlayer() {
   const int maxCapacity = *std::max_element(s.capacityByLevel.begin(), s.capacityByLevel.end());
   ItemsCollection* stack = MakeStack(e, stackGo, s.capacityByLevel.front(), maxCapacity, YardChain().hopSeconds, true);
   playerStack = stack;
+  AddLabelKeepOut(stackGo, stack);
   stackGo->AddComponent<CollectionChangeVibrator>()->itemsCollection = stack;
   // Money and parts hop into a pocket that turns them into the counters; a collector destroys
   // whatever arrives, so cars must never land there.

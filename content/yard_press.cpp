@@ -40,8 +40,13 @@ void Yard::Press(const YardChainEntry& m, MachineParts& parts) {
   area->_triggerObserver = observer;
   area->_itemTaker = taker;
   ProgressRing("PressTakeProgress", area, &inputZone->transform(), {0, 0.3f, -1.4f});
-  engine::Text* inputCount = AddMirroredLabel(e, &inputZone->transform(), "InputLabel", m.zone + Vector3{0, 1.4f, 0}, 0.6f,
-                                              palette::kPress, "CARS ");
+  AddLabelKeepOut(pileGo, input);
+  // The count stands over the pile it counts, above its top however high it grows.
+  engine::Text* inputCount = AddMirroredLabel(e, &inputZone->transform(), "InputLabel", pileGo->transform().position() + Vector3{0, 1.4f, 0},
+                                              0.6f, palette::kPress, "CARS ");
+  auto* inputLift = inputCount->gameObject()->AddComponent<StackTopLabel>();
+  inputLift->_label = inputCount->gameObject()->GetComponent<engine::WorldLabel>();
+  inputLift->_stack = input;
   auto* monitor = inputZone->AddComponent<ItemsCollectionMonitor>();
   monitor->itemsCollection = input;
   monitor->_monitorTextField = inputCount;
@@ -68,6 +73,7 @@ void Yard::Press(const YardChainEntry& m, MachineParts& parts) {
   auto* beltAnim = belt->AddComponent<engine::Animator>();
   auto* beltClip = belt->AddComponent<looks::BeltClip>();
   beltClip->_animator = beltAnim;
+  beltClip->_idleShare = YardLife().beltIdleShare;
   const int rollers = static_cast<int>(lineLength / 1.4f);
   for (int i = 0; i < rollers; ++i)
     beltClip->_rollers.push_back(&looks::AddMesh(e, &belt->transform(), "Roller",
@@ -93,6 +99,10 @@ void Yard::Press(const YardChainEntry& m, MachineParts& parts) {
     stroke->_head = &head->transform();
     stroke->_upY = 2.5f;
     stroke->_downY = 1.05f;
+    stroke->_idleMetres = YardLife().pressIdleMetres;
+    stroke->_idleHz = YardLife().pressIdleHz;
+    stroke->_idlePhase = 2.1f * static_cast<float>(i);
+    looks::AddFlag(e, &go->transform(), go->transform().position() + Vector3{1.05f, 3.3f, 0}, 0.9f, palette::kZone);
     auto* stage = go->AddComponent<ConveyorStage>();
     stage->_inCollection = MakeSpot(e, "Slot" + n, &go->transform(), {0, 0.36f, 0}, 0.4f);
     stage->_outCollection = MakeSpot(e, "Out" + n, &go->transform(), {0, 0.36f, outOffset[static_cast<size_t>(i)]}, 0.4f);
@@ -196,7 +206,8 @@ void Yard::Press(const YardChainEntry& m, MachineParts& parts) {
     loot->_moneyStacks.push_back(c);
     moneyStacks.push_back(c);
   }
-  auto* upgradeFx = Make(e, "UpgradeFx", &line->transform(), site + Vector3{0, 3.5f, 1})->AddComponent<engine::ParticleSystem>();
+  // Over the first press, the one beside the upgrade zone, where the player who paid is looking.
+  auto* upgradeFx = Make(e, "UpgradeFx", &line->transform(), site + Vector3{0, 3.6f, stageZ.front()})->AddComponent<engine::ParticleSystem>();
   upgradeFx->loop = false;
   upgradeFx->playOnEnable = false;
   upgradeFx->rateOverTime = 0;

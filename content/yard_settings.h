@@ -107,6 +107,16 @@ struct YardLifeSettings {
   float ambienceVolume{};
   int confettiCount{};          // stars a purchase throws up
   float confettiAfterLoad{};   // seconds after the yard starts before a machine made is a purchase
+  float popFrom{};             // a bought machine's scale as it appears
+  float popSeconds{};          // its growth to full size, overshooting a little on the way
+  float bumpScale{};           // an upgrade bought: the machine swells to this and settles back
+  float bumpSeconds{};
+  // What moves while the player does nothing.
+  float flagDegrees{};      // each strip of a flag's swing about the pole
+  float flagHz{};
+  float beltIdleShare{};    // a waiting belt's pace, as a share of its working pace
+  float pressIdleMetres{};  // a waiting press head's hover, each way
+  float pressIdleHz{};
 };
 
 // How the yard's navigation mesh is baked: the agent's size, the voxel grid, and the tiles that a

@@ -13,6 +13,7 @@
 #include "engine/render/sprites.h"
 #include "engine/render/virtual_camera.h"
 #include "engine/ui/ui.h"
+#include "engine/ui/world_label.h"
 #include "game/items/item.h"
 #include "game/items/item_filter.h"
 #include "game/items/items_collection.h"
@@ -125,19 +126,22 @@ struct TutorBuilder {
     return go->AddComponent<T>();
   }
 
-  // A banner under the HUD's buttons saying what to do.
+  // A banner saying what to do, low on the screen: below the worker, so the yard ahead of him and its
+  // labels stay clear, and just above the upgrade panels, which slide up over the thumb's area.
   engine::GameObject* Tip(const std::string& step, const std::string& text) {
     engine::GameObject* go = engine::CreateUIObject(e, tutor_names::kTipPrefix + step, ui);
-    go->GetComponent<engine::RectTransform>()->PlaceAt(engine::Anchors::TopCenter, {820, 110}, {0, -520});
+    go->GetComponent<engine::RectTransform>()->PlaceAt(engine::Anchors::BottomCenter, {800, 110}, {0, 580});
     auto* bg = go->AddComponent<engine::Image>();
     bg->sprite = engine::Sprites::Pill;
     bg->color = {0.1f, 0.12f, 0.16f, 0.8f};
     bg->raycastTarget = false;  // never in the way of the joystick
+    // A label of the yard passing under it shows above it instead.
+    go->AddComponent<engine::LabelScreenKeepOut>();
     engine::GameObject* label = engine::CreateUIObject(e, tutor_names::kTipPrefix + step + "Text", &go->transform());
     label->GetComponent<engine::RectTransform>()->StretchToParent();
     auto* t = label->AddComponent<engine::Text>();
     t->text = text;
-    t->fontSize = 52;
+    t->fontSize = 46;
     t->bold = true;
     t->color = {1, 1, 1, 1};  // not the arrows' gold: the tip is no pointer
     go->SetActive(false);

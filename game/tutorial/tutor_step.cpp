@@ -218,15 +218,27 @@ void BuyMachineTutorStep::StartStep() {
     TutorStep::FinishStep();
     return;
   }
+  _created = machine->CreateMachineEvent.Connect([this](Machine*) { FinishStep(); });
+  if (machine->IsOpen()) {
+    Show();
+    return;
+  }
+  _opened = machine->OpenMachineEvent.Connect([this](Machine*) {
+    _opened.Reset();
+    Show();
+  });
+}
+
+void BuyMachineTutorStep::Show() {
   SetShown(_tipObject, true);
   SetShown(_previewCam, true);
   DestroyArrow(_arrow);
   _arrow = MakeArrow(_arrowFactory, _arrowTarget);
-  _created = machine->CreateMachineEvent.Connect([this](Machine*) { FinishStep(); });
 }
 
 void BuyMachineTutorStep::FinishStep() {
   _created.Reset();
+  _opened.Reset();
   SetShown(_tipObject, false);
   SetShown(_previewCam, false);
   DestroyArrow(_arrow);

@@ -156,16 +156,23 @@ class BuyMachineTutorStep : public TutorStep {
   engine::TransformRef _arrowTarget;
 
   void Awake() override;
-  void OnDestroy() override { _created.Reset(); }
+  void OnDestroy() override {
+    _created.Reset();
+    _opened.Reset();
+  }
+  // A machine not yet open for sale (an earlier one in the chain is still to buy) gets its tip, preview
+  // and arrow only once it opens: nothing points at a zone that is not there.
   void StartStep() override;
   void FinishStep() override;
 
   BorderArrows::BorderArrow* Arrow() const { return _arrow.get(); }
 
  private:
+  void Show();
   BorderArrows::IBorderArrowFactory* _arrowFactory = nullptr;
   engine::Ref<BorderArrows::BorderArrow> _arrow;
   engine::ScopedConnection _created;
+  engine::ScopedConnection _opened;
 };
 
 }  // namespace IdleByTovrin::GameLogic::Tutor

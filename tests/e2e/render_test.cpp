@@ -54,8 +54,10 @@ TEST_F(Screenshots, TheYardAfterThreeSecondsShowsTheLitGroundTheHudAndTheSameFra
   EXPECT_GT(p.DistinctColours(), 300u);
   // The curtain has faded: no backdrop left anywhere.
   EXPECT_LT(p.Share(0, 1, [](const uint8_t* c) { return Near(c, 38, 43, 51, 6); }), 0.01);
-  // The camera looks down on the yard: the lower half is warm concrete, not the blue sky behind it.
-  EXPECT_GT(p.Share(0.5, 1, [](const uint8_t* c) { return c[0] >= c[2] && c[0] > 60 && c[0] < 250; }), 0.95);
+  // The camera looks down on the yard: the lower half is warm concrete, not the blue sky behind it
+  // (above and below the tutorial's tip bar, which sits across it).
+  auto concrete = [](const uint8_t* c) { return c[0] >= c[2] && c[0] > 60 && c[0] < 250; };
+  EXPECT_GT((p.Share(0.5, 0.635, concrete) * 0.135 + p.Share(0.705, 1, concrete) * 0.295) / 0.43, 0.95);
   // The HUD's counters across the top: white figures and the gold coin, neither of which the yard
   // below them has. A fresh game shows only the money pill, so the figures are one "0".
   auto white = [](const uint8_t* c) { return c[0] > 235 && c[1] > 235 && c[2] > 235; };
