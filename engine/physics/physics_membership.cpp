@@ -105,7 +105,7 @@ void PhysicsSystem::AddBody(Rigidbody* b) {
   bodies_.push_back(b);
   b->writtenVersion_ = UINT64_MAX;
   b->sleeping_ = false;
-  b->sleepTimer_ = 0;
+  b->restSteps_ = 0;
   b->colliders_.clear();
   ResolveBodiesUnder(b->gameObject());
 }
@@ -128,7 +128,7 @@ void PhysicsSystem::RemoveBody(Rigidbody* b) {
 
 void PhysicsSystem::WakeBody(Rigidbody* b) {
   b->sleeping_ = false;
-  b->sleepTimer_ = 0;
+  b->restSteps_ = 0;
 }
 
 void PhysicsSystem::ResolveBody(uint32_t slot) {

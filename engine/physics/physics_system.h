@@ -161,7 +161,7 @@ class PhysicsSystem final : public System {
   void ComputeLevels();
   void SolveContacts(float dt);
   void CorrectPositions();
-  void UpdateSleep(float dt);
+  void UpdateSleep();
   void FindTriggerPairs();
   void TestTriggerPair(uint32_t a, uint32_t b, const physics_detail::Settings& set);
   void MergeTriggerPairs();
@@ -203,7 +203,7 @@ class PhysicsSystem final : public System {
   // Reused every step so a steady step does not allocate.
   std::vector<Rigidbody*> movers_;
   std::vector<uint32_t> islands_;  // union-find parents over movers_
-  std::vector<float> islandSlowest_;
+  std::vector<uint32_t> islandRest_;  // fewest steps at rest of any body in each island
   std::vector<Contact> contacts_;
   std::vector<Found> found_;
   std::vector<Found> foundMerge_;  // found_ and the changed colliders' pairs, merged in key order
