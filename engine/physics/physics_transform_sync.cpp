@@ -46,9 +46,13 @@ void PhysicsSystem::SyncSlot(uint32_t i, bool force, float dt) {
       MarkDirty(i);
       return;
     }
+    const Aabb before = s.aabb;
     s.aabb = ShapeBounds(s.shape);
     moved = true;
     MarkDirty(i);
+    // Bodies asleep against a static collider that moves would hang in the air or stay inside it.
+    if (wasIn && !s.body && s.touchCount > 0 && (before.min != s.aabb.min || before.max != s.aabb.max))
+      WakeTouching(i);
   }
   if (s.layer != go->layer() || s.trigger != c->isTrigger_) MarkDirty(i);
   s.layer = go->layer();
