@@ -196,6 +196,18 @@ class PhysicsSystem final : public System {
   physics_detail::HashGrid triggers_;
   physics_detail::HashGrid& GridFor(bool trigger) { return trigger ? triggers_ : solids_; }
   std::vector<uint32_t> oversized_;
+  // The cells a small collider covers, per grid, as last looked up for its trigger pairs: a collider
+  // moving inside its cells (the common case) finds its neighbours without hashing. Valid while the
+  // range is the same and the grid has made no cell since (cells are never freed), whoever the slot holds.
+  struct NearCells {
+    static constexpr int kMax = 4;
+    physics_detail::CellRange range;
+    uint32_t cellsMade[2] = {UINT32_MAX, UINT32_MAX};
+    uint32_t count[2] = {0, 0};
+    uint32_t cell[2][kMax];
+  };
+  std::vector<NearCells> nearCells_;  // by slot
+  const NearCells& CellsNear(uint32_t slot, const physics_detail::CellRange& r);
   uint32_t queryStamp_ = 0;
   bool inStep_ = false;
   Stats stats_;

@@ -167,6 +167,23 @@ TEST_F(Sync, AnObjectMovedThenFreedBeforeTheStepIsSkipped) {
   EXPECT_EQ(Count("enter", "zone", "newcomer"), 1);
 }
 
+// A zone that keeps to its cells remembers them; a cell made since (the first collider in it) must still
+// be searched. Both changed in the same step, the older zone is the one that works the pair out.
+TEST_F(Sync, AZoneMovingInsideItsCellsFindsANeighbourInACellMadeSince) {
+  // Made far away: a collider starts solid, and would leave a solid cell where it was made.
+  GameObject* zone = Box("zone", Vector3(101, 0, 101), Vector3(2), true);
+  Seconds(0.2f);
+  zone->transform().SetPosition(Vector3(1, 0, 1));
+  UntilFixedStep();
+  zone->transform().SetPosition(Vector3(1.1f, 0, 1));
+  UntilFixedStep();
+  zone->transform().SetPosition(Vector3(1.2f, 0, 1));
+  Sphere("crate", Vector3(1, 0, 1), 0.25f, false);
+  UntilFixedStep();
+  EXPECT_EQ(Count("enter", "zone", "crate"), 1);
+  EXPECT_EQ(Count("enter", "crate", "zone"), 1);
+}
+
 // --- Triggers and sleeping bodies ---------------------------------------------------------------------
 
 TEST_F(Sync, ZonesMovingOverASleepingBodyEnterAndExit) {
