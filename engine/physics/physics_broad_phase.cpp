@@ -106,7 +106,20 @@ void PhysicsSystem::FindTriggerPairs() {
   for (const Pair& p : pairs_)
     if (!slots_[p.a].dirty && !slots_[p.b].dirty) found_.push_back({p.key, p.a, p.b});
   const size_t kept = found_.size();
-  for (size_t k = 0; k < dirty_.size(); ++k) PairAround(dirty_[k], set);
+  // The changed colliders are spread over the slots: their cells' items are fetched a few ahead.
+  if (nearCells_.size() < slots_.size()) nearCells_.resize(slots_.size());
+  constexpr size_t kAhead = 4;
+  for (size_t k = 0; k < dirty_.size(); ++k) {
+    if (k + kAhead < dirty_.size()) {
+      const NearCells& near = nearCells_[dirty_[k + kAhead]];
+      for (int g = 0; g < 2; ++g) {
+        const physics_detail::HashGrid& grid = g == 0 ? solids_ : triggers_;
+        for (uint32_t c = 0; c < near.count[g] && near.cellsMade[g] == grid.cells().size(); ++c)
+          __builtin_prefetch(grid.CellAt(near.cell[g][c]).items.data());
+      }
+    }
+    PairAround(dirty_[k], set);
+  }
   for (const uint32_t i : dirty_) slots_[i].dirty = false;
   dirty_.clear();
   // Only the pairs of changed colliders need sorting; a full sort of every pair each step grew as
