@@ -170,7 +170,10 @@ void PhysicsSystem::PairAround(uint32_t a, const physics_detail::Settings& set) 
   }
   const physics_detail::CellRange r = A.range;
   auto visit = [&](const physics_detail::HashGrid::Cell& cell) {
-    for (const uint32_t b : cell.items) {
+    const size_t n = cell.items.size();
+    for (size_t i = 0; i < n; ++i) {
+      if (i + 2 < n) __builtin_prefetch(&slots_[cell.items[i + 2]].range);
+      const uint32_t b = cell.items[i];
       const Slot& B = slots_[b];
       if (std::max(r.x0, B.range.x0) != cell.x || std::max(r.z0, B.range.z0) != cell.z) continue;
       consider(b);
