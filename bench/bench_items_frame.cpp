@@ -121,12 +121,14 @@ struct Area {
 };
 
 // The shipped layers, once per process.
+// The settings belong to each Engine: the files are loaded once, and applied to every new Engine.
 void ApplyShippedPhysics() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  engine::DataAssets::SetRoot(SCRAPYARD_ASSET_DIR);
-  content::LoadDataAssets();
+  static bool loaded = false;
+  if (!loaded) {
+    loaded = true;
+    engine::DataAssets::SetRoot(SCRAPYARD_ASSET_DIR);
+    content::LoadDataAssets();
+  }
   content::ApplyPhysicsLayers();
 }
 
@@ -218,8 +220,8 @@ struct Yard {
   std::vector<Area> areas;
 
   Yard(int areaCount, bool itemsOnItemLayer) {
-    ApplyShippedPhysics();
     engine = std::make_unique<engine::Engine>();
+    ApplyShippedPhysics();
     content::RegisterItemPrefabs(*engine);
     const int itemLayer = itemsOnItemLayer ? engine::PhysicsLayers::NameToLayer("Item") : -1;
     const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(areaCount))));
@@ -330,8 +332,8 @@ BENCHMARK(BM_ItemsFrame)
 // What one new part costs: drawn and built by the items factory from its template, registered and
 // arrived in a pile (placed in a slot), then taken out of the world at the end of its frame.
 void BM_ItemCreation(benchmark::State& state) {
-  ApplyShippedPhysics();
   engine::Engine e;
+  ApplyShippedPhysics();
   content::RegisterItemPrefabs(e);
   Assets::Core::AssetManagament::AssetProvider assets;
   Core::CollectableItems::Items::Factorys::ItemsFactory factory(&assets);

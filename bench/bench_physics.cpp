@@ -154,6 +154,7 @@ BENCHMARK(BM_Loot)
     ->Args({200, 0})
     ->Args({20, 1})
     ->Args({200, 1})
+    ->Args({2000, 0})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -67,6 +67,7 @@ void RegisterPhysicsDataLoaders() {
       pair.StringOr("reason", "");  // for the reader of the file only
       s.ignoredPairs.emplace_back(std::move(a), std::move(b));
     }
+    if (n.Has("sleepSteps")) s.sleepSteps = n.IntIn("sleepSteps", 1, 100000);
     return s;
   });
 }
@@ -83,6 +84,7 @@ void ApplyPhysicsLayers() {
     engine::Log(std::string("Physics layers not applied: no ") + PhysicsLayerSettings::Path);
     return;
   }
+  if (s->sleepSteps > 0) engine::Physics::SetSleepSteps(s->sleepSteps);
   std::string error;
   if (!engine::Physics::ConfigureLayers(s->layers, s->ignoredPairs, &error))
     engine::Log("Physics layers not applied: expected " + error);

@@ -15,11 +15,12 @@ struct PhysicsLayerSettings {
 
   std::vector<std::string> layers;  // layers[i] names layer i; "" leaves it unnamed; layers[0] is "Default"
   std::vector<std::pair<std::string, std::string>> ignoredPairs;  // every other pair of layers meets
+  int sleepSteps = 0;  // fixed steps at rest before a body sleeps; 0 (field absent) keeps the engine's
 };
 
 // The loader of PhysicsLayerSettings.
 void RegisterPhysicsDataLoaders();
-// Puts the loaded layer names and matrix into the physics settings. Start-up has already loaded and
+// Puts the loaded layer names, matrix and sleep steps into the physics settings. Start-up has already loaded and
 // checked the file; should it still be unusable, one log line says so and the settings stay as they are.
 void ApplyPhysicsLayers();
 

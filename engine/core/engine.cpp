@@ -170,6 +170,7 @@ void Engine::DeactivateSubtree(GameObject* go) {
 
 void Engine::MarkDestroying(GameObject* go) {
   go->destroying_ = true;
+  go->transform_.NoteChanged();
   for (Transform* c : go->transform_.children_) MarkDestroying(c->owner_);
 }
 
@@ -178,6 +179,7 @@ void Engine::RefreshDestroying(GameObject* go) {
   bool now = go->destroyQueued_ || (p && p->owner_->destroying_);
   if (now == go->destroying_) return;
   go->destroying_ = now;
+  go->transform_.NoteChanged();
   for (Transform* c : go->transform_.children_) RefreshDestroying(c->owner_);
 }
 
@@ -194,6 +196,7 @@ void Engine::Destroy(Component* c) {
   if (!c || c->destroying_) return;
   c->destroying_ = true;
   ++componentsDestroyedAlone_;
+  if (c->owner_) c->owner_->transform_.NoteChanged();  // a watcher of the object may read its components
   destroyQueue_.push_back(c->handle());
 }
 

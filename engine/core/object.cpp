@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/engine.h"
+#include "engine/core/moved_transforms.h"
 
 namespace engine {
 
@@ -70,7 +71,12 @@ void Transform::Touch() { Stamp(++g_transformStamp); }
 
 void Transform::Stamp(uint64_t stamp) {
   version_ = stamp;
+  NoteChanged();
   for (Transform* c : children_) c->Stamp(stamp);
+}
+
+void Transform::NoteChanged() {
+  if (watch_ && !listed_) watch_->Add(*this);
 }
 
 // Writing the value a transform already holds is no change: nothing below it is stamped, so a

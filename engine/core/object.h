@@ -22,6 +22,7 @@ class Component;
 class Transform;
 class Collider;
 class Scene;
+class MovedTransforms;
 
 // --- Handles ---------------------------------------------------------------------------------------
 
@@ -130,8 +131,11 @@ class Transform {
  private:
   friend class GameObject;
   friend class Engine;
+  friend class MovedTransforms;
   void Touch();
   void Stamp(uint64_t stamp);
+  // Lists a watched transform as changed without a new version (its layer, its object's fate).
+  void NoteChanged();
 
   GameObject* owner_;
   Transform* parent_ = nullptr;
@@ -140,6 +144,9 @@ class Transform {
   Quaternion localRotation_{1, 0, 0, 0};
   Vector3 localScale_{1, 1, 1};
   uint64_t version_ = 0;
+  MovedTransforms* watch_ = nullptr;  // the list a change goes to, while watched
+  uint16_t watchers_ = 0;
+  bool listed_ = false;  // in watch_'s list and not yet read
   // localToWorldMatrix as of version worldVersion_; any change above or here restamps version_.
   mutable Matrix4 world_{1};
   mutable uint64_t worldVersion_ = UINT64_MAX;
@@ -228,7 +235,11 @@ class GameObject final : public Object {
   const std::string& name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
   int layer() const { return layer_; }
-  void SetLayer(int layer) { layer_ = layer; }
+  void SetLayer(int layer) {
+    if (layer == layer_) return;
+    layer_ = layer;
+    transform_.NoteChanged();
+  }
   const std::string& tag() const { return tag_; }
   void SetTag(std::string tag) { tag_ = std::move(tag); }
 

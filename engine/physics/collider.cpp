@@ -11,6 +11,11 @@ namespace engine {
 using physics_detail::ShapeKind;
 using physics_detail::WorldShape;
 
+void Collider::ShapeChanged() {
+  ++shapeRevision_;
+  if (system_) system_->QueueSync(slot_);
+}
+
 void Collider::SetTrigger(bool trigger) {
   isTrigger_ = trigger;
   ShapeChanged();

@@ -76,7 +76,7 @@ class Collider : public Component {
 
  protected:
   Collider() = default;
-  void ShapeChanged() { ++shapeRevision_; }
+  void ShapeChanged();
   virtual physics_detail::WorldShape ComputeWorldShape() const = 0;
 
  private:

@@ -33,6 +33,9 @@ class HashGrid {
   void Insert(uint32_t item, const CellRange& r);
   void Remove(uint32_t item, const CellRange& r);
   const Cell* Find(int32_t x, int32_t z) const;
+  // A cell's index, or UINT32_MAX when there is none; an index stays the same cell for the grid's life.
+  uint32_t IndexOf(int32_t x, int32_t z) const { return Lookup(x, z); }
+  const Cell& CellAt(uint32_t index) const { return cells_[index]; }
   const std::vector<Cell>& cells() const { return cells_; }
   // Every cell that ever held an item lies inside this range.
   const CellRange& occupied() const { return occupied_; }

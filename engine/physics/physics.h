@@ -64,6 +64,10 @@ class Physics {
   // Edge of a broad-phase cell on the ground plane; a few times the size of a typical collider.
   static void SetGridCellSize(float metres);  // default 4
   static float gridCellSize();
+  // A body that stays slow for this many fixed steps in a row, with every body it presses on, sleeps:
+  // it is not simulated, and its contacts are not gathered, until something wakes it.
+  static void SetSleepSteps(int steps);  // default 25 (half a second of 0.02 s steps); at least 1
+  static int sleepSteps();
 
   // --- Queries on the current Engine's world, as its transforms are now; results in creation order ---
   // Colliders whose shape meets the sphere; `out` is cleared first. True when any.

@@ -106,7 +106,20 @@ void PhysicsSystem::FindTriggerPairs() {
   for (const Pair& p : pairs_)
     if (!slots_[p.a].dirty && !slots_[p.b].dirty) found_.push_back({p.key, p.a, p.b});
   const size_t kept = found_.size();
-  for (size_t k = 0; k < dirty_.size(); ++k) PairAround(dirty_[k], set);
+  // The changed colliders are spread over the slots: their cells' items are fetched a few ahead.
+  if (nearCells_.size() < slots_.size()) nearCells_.resize(slots_.size());
+  constexpr size_t kAhead = 4;
+  for (size_t k = 0; k < dirty_.size(); ++k) {
+    if (k + kAhead < dirty_.size()) {
+      const NearCells& near = nearCells_[dirty_[k + kAhead]];
+      for (int g = 0; g < 2; ++g) {
+        const physics_detail::HashGrid& grid = g == 0 ? solids_ : triggers_;
+        for (uint32_t c = 0; c < near.count[g] && near.cellsMade[g] == grid.cells().size(); ++c)
+          __builtin_prefetch(grid.CellAt(near.cell[g][c]).items.data());
+      }
+    }
+    PairAround(dirty_[k], set);
+  }
   for (const uint32_t i : dirty_) slots_[i].dirty = false;
   dirty_.clear();
   // Only the pairs of changed colliders need sorting; a full sort of every pair each step grew as
@@ -117,6 +130,25 @@ void PhysicsSystem::FindTriggerPairs() {
   foundMerge_.clear();
   std::merge(found_.begin(), mid, mid, found_.end(), std::back_inserter(foundMerge_), ByKey);
   found_.swap(foundMerge_);
+}
+
+const PhysicsSystem::NearCells& PhysicsSystem::CellsNear(uint32_t slot, const physics_detail::CellRange& r) {
+  if (nearCells_.size() < slots_.size()) nearCells_.resize(slots_.size());
+  NearCells& near = nearCells_[slot];
+  const bool sameRange = near.range == r;
+  near.range = r;
+  for (int g = 0; g < 2; ++g) {
+    const physics_detail::HashGrid& grid = g == 0 ? solids_ : triggers_;
+    const uint32_t made = static_cast<uint32_t>(grid.cells().size());
+    if (sameRange && near.cellsMade[g] == made) continue;
+    near.cellsMade[g] = made;
+    near.count[g] = 0;
+    // Row by row, as the walk over the range goes, so neighbours are met in the same order.
+    for (int32_t x = r.x0; x <= r.x1; ++x)
+      for (int32_t z = r.z0; z <= r.z1; ++z)
+        if (const uint32_t k = grid.IndexOf(x, z); k != UINT32_MAX) near.cell[g][near.count[g]++] = k;
+  }
+  return near;
 }
 
 // Trigger pairs of one changed collider with its neighbours; of two changed ones, the lower slot works
@@ -137,19 +169,30 @@ void PhysicsSystem::PairAround(uint32_t a, const physics_detail::Settings& set) 
     return;
   }
   const physics_detail::CellRange r = A.range;
+  auto visit = [&](const physics_detail::HashGrid::Cell& cell) {
+    const size_t n = cell.items.size();
+    for (size_t i = 0; i < n; ++i) {
+      if (i + 2 < n) __builtin_prefetch(&slots_[cell.items[i + 2]].range);
+      const uint32_t b = cell.items[i];
+      const Slot& B = slots_[b];
+      if (std::max(r.x0, B.range.x0) != cell.x || std::max(r.z0, B.range.z0) != cell.z) continue;
+      consider(b);
+    }
+  };
   // A solid collider can only pair with triggers.
-  for (int g = A.trigger ? 0 : 1; g < 2; ++g) {
-    const physics_detail::HashGrid& grid = g == 0 ? solids_ : triggers_;
-    for (int32_t x = r.x0; x <= r.x1; ++x)
-      for (int32_t z = r.z0; z <= r.z1; ++z) {
-        const physics_detail::HashGrid::Cell* cell = grid.Find(x, z);
-        if (!cell) continue;
-        for (const uint32_t b : cell->items) {
-          const Slot& B = slots_[b];
-          if (std::max(r.x0, B.range.x0) != x || std::max(r.z0, B.range.z0) != z) continue;
-          consider(b);
-        }
-      }
+  if (r.area() <= NearCells::kMax) {
+    const NearCells& near = CellsNear(a, r);
+    for (int g = A.trigger ? 0 : 1; g < 2; ++g) {
+      const physics_detail::HashGrid& grid = g == 0 ? solids_ : triggers_;
+      for (uint32_t k = 0; k < near.count[g]; ++k) visit(grid.CellAt(near.cell[g][k]));
+    }
+  } else {
+    for (int g = A.trigger ? 0 : 1; g < 2; ++g) {
+      const physics_detail::HashGrid& grid = g == 0 ? solids_ : triggers_;
+      for (int32_t x = r.x0; x <= r.x1; ++x)
+        for (int32_t z = r.z0; z <= r.z1; ++z)
+          if (const physics_detail::HashGrid::Cell* cell = grid.Find(x, z)) visit(*cell);
+    }
   }
   for (size_t q = 0; q < oversized_.size(); ++q) consider(oversized_[q]);
 }

@@ -32,6 +32,7 @@ void PhysicsSystem::AddCollider(Collider* c) {
   c->system_ = this;
   c->slot_ = i;
   ++liveColliders_;
+  moved_->Watch(c->transform());
   ResolveBody(i);
   // Placed at once, so a query right after creation finds it.
   SyncSlot(i, true, engine_->time().fixedDeltaTime);
@@ -79,7 +80,8 @@ void PhysicsSystem::RemoveCollider(Collider* c, bool deliverExits) {
   }
 
   if (s.dirty) std::erase(dirty_, i);
-  slots_[i] = Slot{};
+  moved_->Unwatch(c->transform());
+  slots_[i] = Slot{};  // a stale entry in toSync_ finds the slot free, or synced already
   freeSlots_.push_back(i);
   --liveColliders_;
   c->system_ = nullptr;
@@ -103,7 +105,7 @@ void PhysicsSystem::AddBody(Rigidbody* b) {
   bodies_.push_back(b);
   b->writtenVersion_ = UINT64_MAX;
   b->sleeping_ = false;
-  b->sleepTimer_ = 0;
+  b->restSteps_ = 0;
   b->colliders_.clear();
   ResolveBodiesUnder(b->gameObject());
 }
@@ -116,9 +118,8 @@ void PhysicsSystem::RemoveBody(Rigidbody* b) {
   b->index_ = UINT32_MAX;
   for (uint32_t slot : b->colliders_) {
     slots_[slot].body = nullptr;
-    for (const Found& t : touching_)
-      if (t.a == slot || t.b == slot)
-        if (Rigidbody* other = slots_[t.a == slot ? t.b : t.a].body) WakeBody(other);
+    QueueSync(slot);
+    WakeTouching(slot);
   }
   b->colliders_.clear();
   b->mover_ = false;
@@ -127,7 +128,7 @@ void PhysicsSystem::RemoveBody(Rigidbody* b) {
 
 void PhysicsSystem::WakeBody(Rigidbody* b) {
   b->sleeping_ = false;
-  b->sleepTimer_ = 0;
+  b->restSteps_ = 0;
 }
 
 void PhysicsSystem::ResolveBody(uint32_t slot) {
@@ -145,6 +146,7 @@ void PhysicsSystem::ResolveBody(uint32_t slot) {
     s.body = found;
     if (found) found->colliders_.push_back(slot);
     MarkDirty(slot);
+    QueueSync(slot);  // its bounds grow with the new body's motion, or shrink back without one
   }
   s.parent = s.collider->transform().parent();
 }

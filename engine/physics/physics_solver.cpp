@@ -175,7 +175,7 @@ void PhysicsSystem::Simulate(float dt) {
     b->writtenVersion_ = t.version();
     for (size_t k = 0; k < b->colliders_.size(); ++k) SyncSlot(b->colliders_[k], true, dt);
   }
-  UpdateSleep(dt);
+  UpdateSleep();
 }
 
 // Support levels: 1 for a body resting on something static, n + 1 on a body of level n. Contacts are
@@ -306,10 +306,11 @@ void PhysicsSystem::CorrectPositions() {
   }
 }
 
-void PhysicsSystem::UpdateSleep(float dt) {
+void PhysicsSystem::UpdateSleep() {
   const uint32_t n = static_cast<uint32_t>(movers_.size());
   islands_.resize(n);
-  islandSlowest_.assign(n, kSleepTime * 2);
+  const uint32_t sleepSteps = GlobalSettings().sleepSteps;
+  islandRest_.assign(n, UINT32_MAX);
   for (uint32_t k = 0; k < n; ++k) islands_[k] = k;
   auto root = [&](uint32_t k) {
     while (islands_[k] != k) k = islands_[k] = islands_[islands_[k]];
@@ -317,10 +318,11 @@ void PhysicsSystem::UpdateSleep(float dt) {
   };
   for (Rigidbody* b : movers_) {
     if (b->isKinematic_) continue;
-    if (glm::length2(b->velocity_) < kSleepSpeed * kSleepSpeed)
-      b->sleepTimer_ += dt;
-    else
-      b->sleepTimer_ = 0;
+    if (glm::length2(b->velocity_) < kSleepSpeed * kSleepSpeed) {
+      if (b->restSteps_ < UINT32_MAX) ++b->restSteps_;
+    } else {
+      b->restSteps_ = 0;
+    }
   }
   // Bodies pressing on each other sleep together or not at all.
   for (const Contact& c : contacts_) {
@@ -332,12 +334,12 @@ void PhysicsSystem::UpdateSleep(float dt) {
   for (uint32_t k = 0; k < n; ++k) {
     const Rigidbody* b = movers_[k];
     if (b->isKinematic_) continue;
-    float& slowest = islandSlowest_[root(k)];
-    slowest = std::min(slowest, b->sleepTimer_);
+    uint32_t& rest = islandRest_[root(k)];
+    rest = std::min(rest, b->restSteps_);
   }
   for (uint32_t k = 0; k < n; ++k) {
     Rigidbody* b = movers_[k];
-    if (b->isKinematic_ || islandSlowest_[root(k)] < kSleepTime) continue;
+    if (b->isKinematic_ || islandRest_[root(k)] < sleepSteps) continue;
     b->sleeping_ = true;
     b->velocity_ = Vector3(0);
   }

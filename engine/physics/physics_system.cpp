@@ -22,6 +22,7 @@ PhysicsSystem& PhysicsSystem::Of(Engine& engine) { return engine.Module<PhysicsS
 void PhysicsSystem::OnEngineDestroyed(Engine& engine) {
   for (Slot& slot : slots_)
     if (slot.collider) {
+      moved_->Unwatch(slot.collider->transform());
       slot.collider->system_ = nullptr;
       slot.collider->slot_ = UINT32_MAX;
     }
@@ -32,7 +33,7 @@ void PhysicsSystem::OnEngineDestroyed(Engine& engine) {
   engine.RemoveSystem(this);
 }
 
-PhysicsSystem::PhysicsSystem(Engine& engine) : engine_(&engine) {
+PhysicsSystem::PhysicsSystem(Engine& engine) : engine_(&engine), moved_(&MovedTransforms::Of(engine)) {
   slots_.reserve(256);
   bodies_.reserve(64);
   contacts_.reserve(256);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/moved_transforms.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/hash_grid.h"
 #include "engine/physics/settings.h"
@@ -37,6 +38,7 @@ class PhysicsSystem final : public System {
     uint32_t triggerPairs = 0;       // overlapping trigger pairs after the step
     uint32_t contacts = 0;           // solid contacts solved (ground included)
     uint32_t awakeBodies = 0;        // bodies simulated
+    uint32_t syncedColliders = 0;    // colliders refreshed from their transforms (moved, changed or on a body)
   };
 
   static PhysicsSystem& Of(Engine& engine);
@@ -51,7 +53,8 @@ class PhysicsSystem final : public System {
   // One step of dt seconds; OnFixedStep calls it with the Engine's fixed delta time.
   void Step(float dt);
 
-  // Refreshes every collider from its transform (the queries do this themselves).
+  // Brings every collider up to date with its transform (the queries do this themselves). Only those
+  // whose transform moved, that changed or that ride an awake body are looked at.
   void SyncTransforms();
   bool OverlapSphere(const Vector3& center, float radius, uint32_t layerMask, std::vector<Collider*>& out,
                      bool includeTriggers);
@@ -81,6 +84,7 @@ class PhysicsSystem final : public System {
     uint32_t stamp = 0;          // query de-duplication
     bool participating = false;  // active, enabled, not queued for destruction
     bool dirty = false;          // moved or changed since its trigger pairs were last worked out
+    bool queued = false;         // in toSync_
     bool trigger = false;
     bool inGrid = false;
     bool oversized = false;           // covers too many cells; kept in oversized_ and tested against all
@@ -142,6 +146,8 @@ class PhysicsSystem final : public System {
   void ResolveBodiesUnder(GameObject* go);
   void SyncSlot(uint32_t slot, bool force, float dt);
   void SyncAll(float dt);
+  void QueueSync(uint32_t slot);
+  void WakeTouching(uint32_t slot);
   void GridPlace(uint32_t slot);
   void GridRemove(uint32_t slot);
   void MarkDirty(uint32_t slot);
@@ -155,7 +161,7 @@ class PhysicsSystem final : public System {
   void ComputeLevels();
   void SolveContacts(float dt);
   void CorrectPositions();
-  void UpdateSleep(float dt);
+  void UpdateSleep();
   void FindTriggerPairs();
   void TestTriggerPair(uint32_t a, uint32_t b, const physics_detail::Settings& set);
   void MergeTriggerPairs();
@@ -170,6 +176,9 @@ class PhysicsSystem final : public System {
   void ForEachNear(const Aabb& box, F&& f);
 
   Engine* engine_;
+  MovedTransforms* moved_;  // the transforms of our colliders that moved; read by each sync
+  std::vector<uint32_t> toSync_;  // slots the next sync looks at: moved, changed or on awake bodies
+  bool syncEvery_ = false;        // the grid was rebuilt: every collider is placed again
   std::vector<Slot> slots_;
   std::vector<uint32_t> freeSlots_;
   size_t liveColliders_ = 0;
@@ -187,6 +196,18 @@ class PhysicsSystem final : public System {
   physics_detail::HashGrid triggers_;
   physics_detail::HashGrid& GridFor(bool trigger) { return trigger ? triggers_ : solids_; }
   std::vector<uint32_t> oversized_;
+  // The cells a small collider covers, per grid, as last looked up for its trigger pairs: a collider
+  // moving inside its cells (the common case) finds its neighbours without hashing. Valid while the
+  // range is the same and the grid has made no cell since (cells are never freed), whoever the slot holds.
+  struct NearCells {
+    static constexpr int kMax = 4;
+    physics_detail::CellRange range;
+    uint32_t cellsMade[2] = {UINT32_MAX, UINT32_MAX};
+    uint32_t count[2] = {0, 0};
+    uint32_t cell[2][kMax];
+  };
+  std::vector<NearCells> nearCells_;  // by slot
+  const NearCells& CellsNear(uint32_t slot, const physics_detail::CellRange& r);
   uint32_t queryStamp_ = 0;
   bool inStep_ = false;
   Stats stats_;
@@ -194,7 +215,7 @@ class PhysicsSystem final : public System {
   // Reused every step so a steady step does not allocate.
   std::vector<Rigidbody*> movers_;
   std::vector<uint32_t> islands_;  // union-find parents over movers_
-  std::vector<float> islandSlowest_;
+  std::vector<uint32_t> islandRest_;  // fewest steps at rest of any body in each island
   std::vector<Contact> contacts_;
   std::vector<Found> found_;
   std::vector<Found> foundMerge_;  // found_ and the changed colliders' pairs, merged in key order

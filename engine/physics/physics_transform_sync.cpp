@@ -46,9 +46,13 @@ void PhysicsSystem::SyncSlot(uint32_t i, bool force, float dt) {
       MarkDirty(i);
       return;
     }
+    const Aabb before = s.aabb;
     s.aabb = ShapeBounds(s.shape);
     moved = true;
     MarkDirty(i);
+    // Bodies asleep against a static collider that moves would hang in the air or stay inside it.
+    if (wasIn && !s.body && s.touchCount > 0 && (before.min != s.aabb.min || before.max != s.aabb.max))
+      WakeTouching(i);
   }
   if (s.layer != go->layer() || s.trigger != c->isTrigger_) MarkDirty(i);
   s.layer = go->layer();
@@ -71,32 +75,60 @@ void PhysicsSystem::SyncSlot(uint32_t i, bool force, float dt) {
   GridPlace(i);
 }
 
+void PhysicsSystem::WakeTouching(uint32_t slot) {
+  for (const Found& t : touching_)
+    if (t.a == slot || t.b == slot)
+      if (Rigidbody* other = slots_[t.a == slot ? t.b : t.a].body) WakeBody(other);
+}
+
+void PhysicsSystem::QueueSync(uint32_t slot) {
+  Slot& s = slots_[slot];
+  if (s.queued) return;
+  s.queued = true;
+  toSync_.push_back(slot);
+}
+
+// A collider skipped here would have been left as it was: its transform did not move (the moved list
+// says so), nothing of it changed (its setters, a new layer and a queued destruction list it too), and no
+// awake body grows it. Static colliders are so placed once and looked at again only when they move.
 void PhysicsSystem::SyncAll(float dt) {
   ApplySettings();
+  if (syncEvery_) {
+    syncEvery_ = false;
+    for (uint32_t i = 0; i < slots_.size(); ++i)
+      if (slots_[i].collider) QueueSync(i);
+  }
+  moved_->Drain([this](GameObject& go) {
+    for (const auto& comp : go.components())
+      if (auto* c = TypeCast<Collider>(comp.get()); c && c->system_ == this) QueueSync(c->slot_);
+  });
+  for (const Rigidbody* b : bodies_) {
+    const bool still = b->sleeping_ && !b->isKinematic_;
+    for (const uint32_t i : b->colliders_)
+      if (!still || slots_[i].grown) QueueSync(i);
+  }
+  // In slot order, as a walk over every collider would go: the grid cells' item order, and through it the
+  // order contacts are found in, stays the same whatever order the changes came in.
+  std::sort(toSync_.begin(), toSync_.end());
+  toSync_.erase(std::unique(toSync_.begin(), toSync_.end()), toSync_.end());
   // Colliders and their objects live all over the heap; fetching a few ahead hides most of the wait.
-  // A transform's version reads every ancestor: the parent last seen is fetched far ahead (only fetched:
-  // it may be stale), and nearer, through the live transform, the grandparent.
-  constexpr uint32_t kAhead = 8;
-  constexpr uint32_t kNear = 4;
-  const uint32_t n = static_cast<uint32_t>(slots_.size());
-  for (uint32_t i = 0; i < n; ++i) {
-    if (i + kAhead < n) {
-      const Slot& ahead = slots_[i + kAhead];
+  constexpr size_t kAhead = 8;
+  const size_t n = toSync_.size();
+  for (size_t k = 0; k < n; ++k) {
+    if (k + kAhead < n) {
+      const Slot& ahead = slots_[toSync_[k + kAhead]];
       if (ahead.collider) {
         __builtin_prefetch(ahead.collider);
-        __builtin_prefetch(&ahead.object->transform());
         __builtin_prefetch(ahead.object);
-        if (ahead.parent) __builtin_prefetch(ahead.parent);
       }
     }
-    if (i + kNear < n) {
-      const Slot& near = slots_[i + kNear];
-      if (near.collider)
-        if (const Transform* parent = near.object->transform().parent())
-          if (const Transform* grand = parent->parent()) __builtin_prefetch(grand);
-    }
-    if (slots_[i].collider) SyncSlot(i, false, dt);
+    const uint32_t i = toSync_[k];
+    Slot& s = slots_[i];
+    s.queued = false;
+    if (s.collider) SyncSlot(i, false, dt);
   }
+  stats_.syncedColliders += static_cast<uint32_t>(n);
+  toSync_.clear();
 }
 
 void PhysicsSystem::SyncTransforms() { SyncAll(engine_->time().fixedDeltaTime); }
@@ -117,6 +149,7 @@ void PhysicsSystem::ApplySettings() {
     oversized_.clear();
     for (Slot& s : slots_) s.inGrid = false, s.participating = false;  // re-placed by the next sync
     allDirty_ = true;
+    syncEvery_ = true;
   }
   for (Rigidbody* b : bodies_) WakeBody(b);  // gravity or ground may have changed under them
 }

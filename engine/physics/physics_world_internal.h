@@ -26,7 +26,6 @@ inline constexpr float kRestitution = 0.1f;
 inline constexpr float kBounceSpeed = 1.f;  // slower impacts do not bounce at all
 inline constexpr float kFriction = 0.5f;
 inline constexpr float kSleepSpeed = 0.05f;
-inline constexpr float kSleepTime = 0.5f;
 inline constexpr float kMaxSpeed = 100.f;
 inline constexpr int64_t kMaxCells = 64;         // bigger colliders go to the oversized list
 inline constexpr int64_t kMaxQueryCells = 4096;  // bigger queries look at every collider

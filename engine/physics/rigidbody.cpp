@@ -51,7 +51,7 @@ void Rigidbody::MovePosition(const Vector3& target) {
 
 void Rigidbody::WakeUp() {
   sleeping_ = false;
-  sleepTimer_ = 0;
+  restSteps_ = 0;
 }
 
 void Rigidbody::Sleep() {

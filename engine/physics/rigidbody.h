@@ -58,7 +58,7 @@ class Rigidbody final : public Component {
   // --- World state (owned by the PhysicsSystem while registered) ---
   PhysicsSystem* system_ = nullptr;
   bool sleeping_ = false;
-  float sleepTimer_ = 0;    // seconds spent slow
+  uint32_t restSteps_ = 0;  // steps in a row spent slow
   bool hasTarget_ = false;  // MovePosition waiting for the next step
   Vector3 target_{0, 0, 0};
   Vector3 position_{0, 0, 0};             // world position, as last read from or written to the transform

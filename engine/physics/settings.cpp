@@ -1,5 +1,6 @@
 #include "engine/physics/settings.h"
 
+#include <algorithm>
 #include <set>
 
 #include "engine/core/engine.h"
@@ -18,6 +19,7 @@ void Settings::Reset() {
   groundEnabled = true;
   groundLayer = 0;
   cellSize = 4;
+  sleepSteps = 25;
   ++revision;
   ++matrixRevision;
 }
@@ -152,6 +154,9 @@ void Physics::SetGridCellSize(float metres) {
   ++s.revision;
 }
 float Physics::gridCellSize() { return GlobalSettings().cellSize; }
+
+void Physics::SetSleepSteps(int steps) { GlobalSettings().sleepSteps = static_cast<uint32_t>(std::max(steps, 1)); }
+int Physics::sleepSteps() { return static_cast<int>(GlobalSettings().sleepSteps); }
 
 // --- Queries -----------------------------------------------------------------------------------------
 

@@ -20,6 +20,7 @@ struct Settings {
   bool groundEnabled = true;
   int groundLayer = 0;
   float cellSize = 4;
+  uint32_t sleepSteps = 25;  // steps a body (with all it presses on) stays slow before it sleeps
   // Bumped when bodies must wake (gravity, ground) or the grid must be rebuilt (cell size).
   uint32_t revision = 1;
   uint32_t matrixRevision = 1;  // bumped by every change of names' pairs meeting

@@ -85,6 +85,8 @@ TEST_F(PhysicsLayersAssetTest, TheShippedLayersLetZonesSeeGiversAndThePlayerButK
     EXPECT_EQ(PhysicsLayers::LayerToName(static_cast<int>(i)), s.layers[i]);
   EXPECT_EQ(Layer("Default"), 0);
   for (const char* name : {"Player", "Item", "ItemGiver", "Zone"}) ASSERT_GT(Layer(name), 0) << name;
+  ASSERT_GT(s.sleepSteps, 0) << "the shipped file sets how long loot rests before it sleeps";
+  EXPECT_EQ(Physics::sleepSteps(), s.sleepSteps);
 
   struct Case {
     const char *a, *b;
@@ -142,8 +144,11 @@ TEST_F(PhysicsLayersAssetTest, ABadFileIsOneLineNamingTheFieldAndChangesNoSettin
        R"(field "ignoredPairs[0].reasn": unknown field)"},
       {"{" + good + "}", R"(field "ignoredPairs": missing)"},
       {file(good, pairs + R"(, "ignoredPair": [])"), R"(field "ignoredPair": unknown field)"},
+      {file(good, pairs + R"(, "sleepSteps": 0)"), R"(field "sleepSteps": expected a number from 1 to 100000, got 0)"},
+      {file(good, pairs + R"(, "sleepSteps": 2.5)"), R"(field "sleepSteps": expected)"},
   };
   const uint32_t before = PhysicsLayers::GetMask({"Default"});
+  const int sleepBefore = Physics::sleepSteps();
   for (const Case& c : cases) {
     engine::DataAssets::ClearCache();
     WritePhysics(c.json);
@@ -158,6 +163,7 @@ TEST_F(PhysicsLayersAssetTest, ABadFileIsOneLineNamingTheFieldAndChangesNoSettin
     }
     EXPECT_EQ(PhysicsLayers::NameToLayer("Player"), -1);
     EXPECT_EQ(PhysicsLayers::GetMask({"Default"}), before);
+    EXPECT_EQ(Physics::sleepSteps(), sleepBefore);
   }
   // The same shapes are accepted once right: gaps are unnamed layers, a layer may ignore itself.
   engine::DataAssets::ClearCache();
@@ -170,6 +176,11 @@ TEST_F(PhysicsLayersAssetTest, ABadFileIsOneLineNamingTheFieldAndChangesNoSettin
   EXPECT_EQ(PhysicsLayers::LayerToName(1), "");
   EXPECT_FALSE(Physics::GetLayersCollide(3, 3));
   EXPECT_TRUE(Physics::GetLayersCollide(2, 3));
+  EXPECT_EQ(Physics::sleepSteps(), sleepBefore) << "a file without sleepSteps keeps the engine's";
+  engine::DataAssets::ClearCache();
+  WritePhysics(R"({"layers": ["Default", "ItemGiver"], "ignoredPairs": [], "sleepSteps": 40})");
+  content::ApplyPhysicsLayers();
+  EXPECT_EQ(Physics::sleepSteps(), 40);
 }
 
 TEST_F(PhysicsLayersAssetTest, StartUpStopsOnAMissingOrBadFileAndOnlyChecksIt) {

@@ -368,6 +368,21 @@ INSTANTIATE_TEST_SUITE_P(
                  true},
         WakeCase{"SupportDeactivated",
                  [](Bodies& t, Rigidbody*) { t.engine.Find("shelf")->SetActive(false); }, true},
+        WakeCase{"SupportMovedAway",
+                 [](Bodies& t, Rigidbody*) { t.engine.Find("shelf")->transform().SetPosition(Vector3(10, 1, 0)); },
+                 true},
+        WakeCase{"SupportLowered",
+                 [](Bodies& t, Rigidbody*) { t.engine.Find("shelf")->transform().SetPosition(Vector3(0, 0.5f, 0)); },
+                 true},
+        WakeCase{"SupportShrunkAway",
+                 [](Bodies& t, Rigidbody*) {
+                   auto* box = t.engine.Find("shelf")->GetComponent<BoxCollider>();
+                   box->SetCenter(Vector3(3, 0, 0));
+                 },
+                 true},
+        WakeCase{"SupportColliderDisabled",
+                 [](Bodies& t, Rigidbody*) { t.engine.Find("shelf")->GetComponent<Collider>()->SetEnabled(false); },
+                 true},
         WakeCase{"HitFromAbove",
                  [](Bodies& t, Rigidbody*) {
                    GameObject* go = t.Object("hammer", Vector3(0.3f, 3, 0));

@@ -1,0 +1,23 @@
+#include "engine/core/moved_transforms.h"
+
+#include "engine/core/engine.h"
+
+namespace engine {
+
+MovedTransforms& MovedTransforms::Of(Engine& engine) { return engine.Module<MovedTransforms>(); }
+
+void MovedTransforms::Watch(Transform& t) {
+  if (t.watchers_++ == 0) t.watch_ = this;
+}
+
+void MovedTransforms::Unwatch(Transform& t) {
+  if (t.watchers_ == 0) return;
+  if (--t.watchers_ == 0) t.watch_ = nullptr;
+}
+
+void MovedTransforms::Add(Transform& t) {
+  t.listed_ = true;
+  listed_.push_back(t.gameObject()->handle());
+}
+
+}  // namespace engine
