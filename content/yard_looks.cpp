@@ -1,10 +1,10 @@
 #include "content/yard_looks.h"
 
-#include "content/yard_settings.h"
-
 #include <cmath>
 
+#include "content/yard_settings.h"
 #include "engine/core/time.h"
+#include "engine/render/render_scene.h"
 
 namespace content::looks {
 
@@ -224,13 +224,19 @@ void BeltClip::Update() {
   engine::Animator* a = _animator.get();
   if (!a) return;
   const float pace = a->enabled() ? 1.f : _idleShare;
-  if (pace <= 0) return;
+  _owedDegrees = std::fmod(_owedDegrees + _degreesPerSecond * pace * engine::Time::deltaTime(), 360.f);
+  // Turning every roller stamps its transform; unseen, the turn waits for the next drawn frame.
+  if (_owedDegrees == 0 || !engine::RenderScene::Drawing(*gameObject()->engine())) return;
   for (const engine::TransformRef& r : _rollers)
-    if (engine::Transform* t = r.get()) t->Rotate({_degreesPerSecond * pace * engine::Time::deltaTime(), 0, 0});
+    if (engine::Transform* t = r.get()) t->Rotate({_owedDegrees, 0, 0});
+  _owedDegrees = 0;
 }
 
 void FlagWave::Update() {
   _time += engine::Time::deltaTime();
+  // The wave is a function of time alone, so an unseen flag skips the strips' stamps and catches up
+  // whole on the first drawn frame.
+  if (!engine::RenderScene::Drawing(*gameObject()->engine())) return;
   for (size_t i = 0; i < _strips.size(); ++i)
     if (engine::Transform* t = _strips[i].get()) {
       const float swing = _degrees * std::sin(_time * _hz * kTau - _phaseStep * static_cast<float>(i));

@@ -118,6 +118,9 @@ class BeltClip : public engine::Component {
   float _degreesPerSecond = 240.f;
   float _idleShare = 0.f;
   void Update() override;
+
+ private:
+  float _owedDegrees = 0;  // turned while nobody looked
 };
 
 // A flag on a pole: the cloth is a chain of strips, each turned a little about the upright from the one

@@ -60,6 +60,12 @@ void RenderScene::UpdateVisibility(const Camera* camera) {
   if (sameEngine) f = Frustum::FromCamera(*camera);
   for (MeshRenderer* r : renderers_) Refresh(*r, f, sameEngine);
   allFresh_ = true;
+  drawnAt_ = frameEnds_ + 1;
+}
+
+bool RenderScene::Drawing(const Engine& engine) {
+  const RenderScene* s = Find(engine);
+  return s && s->drawing();
 }
 
 // Between a full walk and the next frame end every answer is fresh: reads then (the renderer's own)

@@ -54,6 +54,10 @@ class RenderScene final : public System {
   void UpdateVisibility(const Camera* camera);
   // Renderers kept at every frame end, enabled ones only.
   size_t watchedCount() const { return watched_.size(); }
+  // Whether the renderer drew this engine after the last frame end or the one before: motion only the
+  // eye sees (waving cloth, turning rollers) can wait while nobody looks, as in a headless run.
+  bool drawing() const { return drawnAt_ != 0 && frameEnds_ <= drawnAt_; }
+  static bool Drawing(const Engine& engine);
 
   void OnAfterLateUpdate() override;
   void OnEndOfFrame() override;
@@ -80,6 +84,7 @@ class RenderScene final : public System {
   bool seeing_ = false;  // there was a main camera of this engine then
   uint64_t frameEnds_ = 0;
   bool allFresh_ = false;  // UpdateVisibility ran since the last frame end
+  uint64_t drawnAt_ = 0;   // frameEnds_ + 1 at the last UpdateVisibility; 0: never drawn
   std::vector<ParticleSystem*> particles_;
   std::vector<ParticleSystem*> clocked_;  // the enabled ones playing or with particles alive
   std::vector<Outline*> outlines_;

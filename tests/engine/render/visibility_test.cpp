@@ -280,6 +280,24 @@ TEST_F(Visibility, OnlyReadRenderersAreKeptAtTheFrameEndAndADrawnFrameAnswersFor
   EXPECT_TRUE(read->isVisible());
 }
 
+// Drawing() tells eye-only motion whether anyone looks: a drawn frame counts through the next tick and
+// one catch-up tick after it, then lapses; a scene never drawn is never drawing.
+TEST_F(Visibility, DrawingHoldsFromADrawnFrameThroughOneUndrawnTickThenLapses) {
+  AddBox({0, 0, 10});
+  Frame();
+  EXPECT_FALSE(RenderScene::Drawing(engine)) << "never drawn";
+  RenderScene::Of(engine).UpdateVisibility(camera);
+  const bool expected[] = {true, true, false, false};
+  for (bool e : expected) {
+    EXPECT_EQ(RenderScene::Drawing(engine), e);
+    Frame();
+  }
+  RenderScene::Of(engine).UpdateVisibility(camera);
+  EXPECT_TRUE(RenderScene::Drawing(engine)) << "drawing again";
+  Engine other;
+  EXPECT_FALSE(RenderScene::Drawing(other)) << "another engine was not drawn";
+}
+
 // Enabled in this frame and read before it ends: the last frame end did not see it.
 TEST_F(Visibility, ARendererEnabledSinceTheFrameEndedReadsAsNotVisible) {
   Frame();

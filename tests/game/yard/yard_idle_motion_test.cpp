@@ -1,11 +1,14 @@
 // Something moves while the player does nothing: the flags wave, a waiting belt crawls and waiting
-// press heads hover, each staying where it belongs (a hover is no stroke).
+// press heads hover, each staying where it belongs (a hover is no stroke). Cloth and rollers move only
+// in frames that are drawn; unseen, they cost no transform writes.
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "content/yard_looks.h"
 #include "content/yard_settings.h"
+#include "engine/core/camera.h"
+#include "engine/render/render_scene.h"
 #include "yard/yard_fixture.h"
 
 namespace yard_view_testing {
@@ -31,16 +34,21 @@ TEST_F(YardSight, WithNoInputTheFlagsTheWaitingBeltAndTheWaitingPressHeadsMove) 
   }
   engine::Transform* roller = &FindUnder(press, "Roller")->transform();
   watched.push_back({"a roller of the waiting belt", [roller] { return roller->localToWorldMatrix(); }});
+  const size_t eyeOnly = watched.size();  // flags and roller: drawn motion only
   for (content::looks::PressStrokeClip* s : strokes) {
     engine::Transform* head = s->_head.get();
     watched.push_back({"a waiting press head", [head] { return head->localToWorldMatrix(); }});
   }
   std::vector<engine::Matrix4> before;
   for (const Watched& w : watched) before.push_back(w.pose());
+  // Undrawn, as in a headless run: the cloth and the rollers wait, the heads (logic-side) still hover.
+  host.StepFrames(30);
+  for (size_t i = 0; i < eyeOnly; ++i) EXPECT_EQ(watched[i].pose(), before[i]) << watched[i].what << " moved unseen";
   const float upY = strokes.front()->_upY, hover = content::YardLife().pressIdleMetres;
   float lowest = 1e9f, highest = -1e9f;
   for (int f = 0; f < 40; ++f) {
     host.StepFrame();
+    engine::RenderScene::Of(host.engine()).UpdateVisibility(engine::Camera::main());
     for (content::looks::PressStrokeClip* s : strokes) {
       lowest = std::min(lowest, s->_head->localPosition().y);
       highest = std::max(highest, s->_head->localPosition().y);
