@@ -12,6 +12,7 @@
 #include "engine/core/time.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/render_scene.h"
 #include "engine/tween/tween.h"
 #include "engine/render/sprites.h"
 #include "engine/ui/world_label.h"
@@ -103,11 +104,15 @@ void WalkCycle::Update() {
   const engine::Animator* a = _animator.get();
   if (!walk || !a) return;
   const float phase = walk->Phase();
-  const float speed = std::min(1.f, a->GetFloat("Speed") * 3.f);
-  const float swing = std::sin(phase) * speed;
-  for (const Limb& l : _limbs)
-    if (engine::Transform* t = l.t.get())
-      t->SetLocalPosition(l.rest + engine::Vector3{0, 0, l.sign * swing * (l.arm ? s.armSwingMetres : s.strideMetres)});
+  // Limbs and breath are for the eye alone; the footsteps are heard whether or not anyone looks.
+  const bool drawing = engine::RenderScene::Drawing(*gameObject()->engine());
+  if (drawing) {
+    const float speed = std::min(1.f, a->GetFloat("Speed") * 3.f);
+    const float swing = std::sin(phase) * speed;
+    for (const Limb& l : _limbs)
+      if (engine::Transform* t = l.t.get())
+        t->SetLocalPosition(l.rest + engine::Vector3{0, 0, l.sign * swing * (l.arm ? s.armSwingMetres : s.strideMetres)});
+  }
   // A foot comes down every half turn of the walk.
   if (phase > 0 && std::floor(phase / kPi) > std::floor(_lastPhase / kPi)) {
     ++_steps;
@@ -119,8 +124,8 @@ void WalkCycle::Update() {
   }
   _lastPhase = phase;
   // Standing still, the worker breathes.
-  if (engine::Transform* torso = _torso.get()) {
-    _breath = phase > 0 ? 0.f : _breath + engine::Time::deltaTime();
+  _breath = phase > 0 ? 0.f : _breath + engine::Time::deltaTime();
+  if (engine::Transform* torso = drawing ? _torso.get() : nullptr) {
     const float rise = phase > 0 ? 0.f : s.breathScale * std::sin(_breath * s.breathHz * 2.f * kPi);
     torso->SetLocalScale({_torsoScale.x * (1 + rise * 0.5f), _torsoScale.y * (1 + rise), _torsoScale.z * (1 + rise * 0.5f)});
   }

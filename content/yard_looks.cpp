@@ -187,6 +187,9 @@ void WalkBobClip::Update() {
   } else {
     _phase = 0;
   }
+  // The pose is a function of the phase, and nothing but the eye reads it (the stack rides the model,
+  // not the body): unseen, only the phase moves on.
+  if (!engine::RenderScene::Drawing(*gameObject()->engine())) return;
   const float bob = std::abs(std::sin(_phase)) * 0.12f * std::min(1.f, speed * 3.f);
   body->SetLocalPosition({0, bob, 0});
   body->SetLocalEulerAngles({std::min(6.f, speed * 10.f), 0, std::sin(_phase) * 2.f * std::min(1.f, speed * 3.f)});
@@ -206,6 +209,9 @@ void PressStrokeClip::Update() {
   } else {
     _phase = 0;
     _idleTime += engine::Time::deltaTime();
+    // The idle hover stays above where the thump is heard, so only the eye follows it: unseen, the
+    // head waits and eases to the hover on the next drawn frame.
+    if (!engine::RenderScene::Drawing(*gameObject()->engine())) return;
     const float hover = _upY + _idleMetres * std::sin(_idleTime * _idleHz * kTau + _idlePhase);
     p.y = engine::MoveTowards(p.y, hover, engine::Time::deltaTime() * 3.f);
   }

@@ -18,11 +18,13 @@
 #include "content/yard_life.h"
 #include "content/yard_settings.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/camera.h"
 #include "engine/input/input.h"
 #include "engine/navigation/navigation.h"
 #include "engine/physics/collider.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/render.h"
+#include "engine/render/render_scene.h"
 #include "engine/ui/world_label.h"
 #include "game/infrastructure/services/all_services.h"
 #include "game/persistence/money_service.h"
@@ -82,12 +84,15 @@ class YardLife : public ::testing::Test {
       if (l->gameObject()->name() == "MoneyPopup" && !l->gameObject()->isDestroying()) out.push_back(l->text);
     return out;
   }
-  void Walk(float x, float y, int frames) {
-    for (int f = 0; f < frames; ++f)
+  // drawn: each frame is drawn after it, as in a window; otherwise frames run unseen, as headless.
+  void Walk(float x, float y, int frames, bool drawn = false) {
+    for (int f = 0; f < frames; ++f) {
       host.StepFrame([&] {
         engine::Input::Instance().SetVirtualAxis("Horizontal", x);
         engine::Input::Instance().SetVirtualAxis("Vertical", y);
       });
+      if (drawn) engine::RenderScene::Of(host.engine()).UpdateVisibility(engine::Camera::main());
+    }
   }
 
   content::HostConfig cfg;
@@ -142,13 +147,13 @@ TEST_F(YardLife, TheWorkersFeetSwingAndStepWhileWalkingAndTheChestBreathesStandi
   engine::Transform* torso = FindUnder(player->transform(), "Torso");
   ASSERT_TRUE(left && right && torso);
   const float restL = left->localPosition().z, restR = right->localPosition().z;
-  Walk(0, 1, 5);
+  Walk(0, 1, 5, true);
   const float restChest = torso->localScale().y;  // the breath stops once the worker walks
 
   float widest = 0;
   bool apart = false;
   for (int f = 0; f < 90; ++f) {
-    Walk(0, 1, 1);
+    Walk(0, 1, 1, true);
     const float dl = left->localPosition().z - restL, dr = right->localPosition().z - restR;
     widest = std::max(widest, std::fabs(dl - dr));
     apart = apart || (dl * dr < 0);
@@ -158,15 +163,46 @@ TEST_F(YardLife, TheWorkersFeetSwingAndStepWhileWalkingAndTheChestBreathesStandi
   EXPECT_GT(widest, content::YardLife().strideMetres) << "a stride at full speed";
   EXPECT_GE(cycle->Steps(), 2) << "a footstep a step";
 
-  Walk(0, 0, 60);
+  Walk(0, 0, 60, true);
   EXPECT_NEAR(left->localPosition().z, restL, 1e-4f) << "feet together when standing";
   float lo = 1e9f, hi = -1e9f;
   for (int f = 0; f < 240; ++f) {
-    host.StepFrame();
+    Walk(0, 0, 1, true);
     lo = std::min(lo, torso->localScale().y);
     hi = std::max(hi, torso->localScale().y);
   }
   EXPECT_GT(hi - lo, restChest * content::YardLife().breathScale) << "the chest rises and falls";
+}
+
+// Unseen, as headless, the limbs, the bob and the breath write nothing, but the walk goes on underneath:
+// footsteps are heard, and once drawn the pose the walk has reached shows.
+TEST_F(YardLife, UnseenTheWorkersPoseWaitsWhileHisFootstepsStillFall) {
+  engine::GameObject* player = Find(names::kPlayer);
+  auto* cycle = player->GetComponentInChildren<content::WalkCycle>();
+  ASSERT_NE(cycle, nullptr);
+  const std::vector<std::string> parts = {"ShoeL", "ShoeR", "HandL", "Torso", "Body"};
+  std::vector<engine::Transform*> watched;
+  for (const std::string& n : parts) {
+    watched.push_back(FindUnder(player->transform(), n));
+    ASSERT_NE(watched.back(), nullptr) << n;
+  }
+  auto locals = [&] {
+    std::vector<engine::Vector3> out;
+    for (engine::Transform* t : watched) {
+      out.push_back(t->localPosition());
+      out.push_back(t->localScale());
+      out.push_back(t->localEulerAngles());
+    }
+    return out;
+  };
+  Walk(0, 0, 3);
+  const std::vector<engine::Vector3> before = locals();
+  const int steps = cycle->Steps();
+  Walk(0, 1, 90);
+  EXPECT_EQ(locals(), before) << "an unseen worker's pose was written";
+  EXPECT_GE(cycle->Steps(), steps + 2) << "the footsteps stopped with the picture";
+  Walk(0, 1, 2, true);  // the frame after the first drawing is the first that knows it is seen
+  EXPECT_NE(locals(), before) << "once drawn, the walk shows";
 }
 
 TEST_F(YardLife, TheWorkerShowsThroughWhatHidesHimButTheCarsHeCarriesDoNot) {

@@ -1,6 +1,6 @@
 // Something moves while the player does nothing: the flags wave, a waiting belt crawls and waiting
-// press heads hover, each staying where it belongs (a hover is no stroke). Cloth and rollers move only
-// in frames that are drawn; unseen, they cost no transform writes.
+// press heads hover, each staying where it belongs (a hover is no stroke). Cloth, rollers and hovering
+// heads move only in frames that are drawn; unseen, they cost no transform writes.
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,16 +34,15 @@ TEST_F(YardSight, WithNoInputTheFlagsTheWaitingBeltAndTheWaitingPressHeadsMove) 
   }
   engine::Transform* roller = &FindUnder(press, "Roller")->transform();
   watched.push_back({"a roller of the waiting belt", [roller] { return roller->localToWorldMatrix(); }});
-  const size_t eyeOnly = watched.size();  // flags and roller: drawn motion only
   for (content::looks::PressStrokeClip* s : strokes) {
     engine::Transform* head = s->_head.get();
     watched.push_back({"a waiting press head", [head] { return head->localToWorldMatrix(); }});
   }
   std::vector<engine::Matrix4> before;
   for (const Watched& w : watched) before.push_back(w.pose());
-  // Undrawn, as in a headless run: the cloth and the rollers wait, the heads (logic-side) still hover.
+  // Undrawn, as in a headless run: the cloth, the rollers and the hovering heads wait.
   host.StepFrames(30);
-  for (size_t i = 0; i < eyeOnly; ++i) EXPECT_EQ(watched[i].pose(), before[i]) << watched[i].what << " moved unseen";
+  for (size_t i = 0; i < watched.size(); ++i) EXPECT_EQ(watched[i].pose(), before[i]) << watched[i].what << " moved unseen";
   const float upY = strokes.front()->_upY, hover = content::YardLife().pressIdleMetres;
   float lowest = 1e9f, highest = -1e9f;
   for (int f = 0; f < 40; ++f) {
