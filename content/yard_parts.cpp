@@ -4,6 +4,7 @@
 
 #include "engine/core/camera.h"
 #include "engine/core/log.h"
+#include "engine/render/render_scene.h"
 #include "game/characters/player.h"
 #include "game/infrastructure/services/all_services.h"
 #include "game/items/create/loot_item.h"
@@ -116,7 +117,8 @@ void MoveHint::Hide() {
 void StackTopLabel::LateUpdate() {
   engine::WorldLabel* label = _label.get();
   const Core::CollectableItems::ItemsCollection* stack = _stack.get();
-  if (!label || !stack) return;
+  // Only the label renderer reads the lift, so an unseen frame skips the walk up the stack.
+  if (!label || !stack || !engine::RenderScene::Drawing(*gameObject()->engine())) return;
   float height = 0.f;
   for (const Core::CollectableItems::Items::Item* item : stack->GetEnumerator(false)) height += item->Size();
   const float top = stack->transform().position().y + height + _clearance;
@@ -126,7 +128,8 @@ void StackTopLabel::LateUpdate() {
 void StackKeepOut::LateUpdate() {
   engine::LabelKeepOut* keepOut = _keepOut.get();
   const Core::CollectableItems::ItemsCollection* stack = _stack.get();
-  if (!keepOut || !stack) return;
+  // Read by the label renderer alone, like the lift above.
+  if (!keepOut || !stack || !engine::RenderScene::Drawing(*gameObject()->engine())) return;
   engine::Vector3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
   bool any = false;
   for (const Core::CollectableItems::Items::Item* item : stack->GetEnumerator(false)) {

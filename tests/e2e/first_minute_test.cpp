@@ -16,6 +16,7 @@
 #include "game/tutorial/border_arrow.h"
 #include "content/yard_settings.h"
 #include "engine/core/camera.h"
+#include "engine/render/render_scene.h"
 #include "engine/render/virtual_camera.h"
 #include "engine/input/input.h"
 #include "engine/navigation/navigation.h"
@@ -288,7 +289,9 @@ TEST_F(FirstMinute, AScrapCarCarriedToThePressComesBackAsMoney) {
   for (auto* item : stack->GetEnumerator(false))
     EXPECT_NE(item->GetProperty<ScrapCarProperty>(), nullptr) << "only cars ride on the back";
   {
-    // The count stands over the top car, not inside the stack.
+    // The count stands over the top car, not inside the stack, once a frame is drawn.
+    engine::RenderScene::Of(host.engine()).UpdateVisibility(engine::Camera::main());
+    host.StepFrame();
     float top = stack->transform().position().y;
     for (auto* item : stack->GetEnumerator(false)) top += item->Size();
     EXPECT_GT(Find("StackLabel")->GetComponent<engine::WorldLabel>()->worldPosition().y, top);

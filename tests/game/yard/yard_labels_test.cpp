@@ -1,10 +1,13 @@
 // The counts over stacks read above the cars they count, and the cars on the worker's back or on the
-// press's pile keep the labels behind them off: the keep-out box around them holds every car.
+// press's pile keep the labels behind them off: the keep-out box around them holds every car. Both are
+// laid out in drawn frames only.
 #include <string>
 #include <vector>
 
 #include "content/items_content.h"
 #include "content/yard_settings.h"
+#include "engine/core/camera.h"
+#include "engine/render/render_scene.h"
 #include "engine/ui/world_label.h"
 #include "game/items/item.h"
 #include "game/items/items_collection.h"
@@ -41,6 +44,10 @@ TEST_F(YardSight, CountsSitOverTheTopOfTheirStacksAndTheKeepOutHoldsEveryCar) {
     }
     host.StepFrames(90);  // landed (the press may have taken one off its pile meanwhile)
     ASSERT_GE(stack->Count(), 2);
+    // Unseen, as headless, the count and the keep-out are laid out by nobody: only the renderer reads them.
+    EXPECT_EQ(keepOut->size, (engine::Vector3{0, 0, 0})) << "laid out in a frame nobody drew";
+    engine::RenderScene::Of(host.engine()).UpdateVisibility(engine::Camera::main());
+    host.StepFrame();
     float top = 0;
     for (const Item* item : stack->GetEnumerator(false)) {
       const engine::Vector3 p = item->transform().position();
