@@ -73,7 +73,8 @@ class LevelActivator : public engine::Component {
 
 // Keeps a UI element over a place in the world: each frame after the camera has moved, its anchored
 // position (from its parent's bottom-left corner, which should span the screen) is the place's
-// projection; hidden while the place is behind the camera.
+// projection; hidden while the place is behind the camera. Only in drawn frames: for what is looked at,
+// never for something the pointer must find.
 class ScreenFollower : public engine::Component {
  public:
   engine::TransformRef _target;
