@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/render/render_scene.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_layout.h"
 
@@ -22,6 +23,10 @@ void Button::OnDisable() {
   // A press that was under way when the button went away must not resume when it comes back.
   pressed_ = hovered_ = false;
   ApplyTint();
+}
+
+void Button::LateUpdate() {
+  if (RenderScene::Drawing(*gameObject()->engine())) ApplyTint();
 }
 
 void Button::ApplyTint() {

@@ -33,8 +33,9 @@ class Button : public Component,
 
   void Awake() override;
   void OnDisable() override;
-  // The tint follows `interactable` and the groups even when they change without any pointer event.
-  void LateUpdate() override { ApplyTint(); }
+  // The tint follows `interactable` and the groups even when they change without any pointer event, in
+  // frames that are drawn: only the eye reads it, and the groups' walk is not free.
+  void LateUpdate() override;
 
   void OnPointerEnter(const PointerEventData& e) override;
   void OnPointerExit(const PointerEventData& e) override;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/render_scene.h"
 #include "support/allocation_counter.h"
 #include "ui_fixture.h"
 
@@ -228,10 +229,15 @@ TEST_F(ButtonTest, PressedStateAndTintFollowThePointer) {
   EXPECT_FALSE(button->isPressed());
   EXPECT_EQ(img->tint, button->normalColor);
 
+  // Without a pointer event the tint follows in drawn frames only.
   button->interactable = false;
+  Frame(false, kOnButton);
+  EXPECT_EQ(img->tint, button->normalColor) << "retinted in a frame nobody drew";
+  RenderScene::Of(engine).UpdateVisibility(nullptr);
   Frame(false, kOnButton);
   EXPECT_EQ(img->tint, button->disabledColor);
   button->interactable = true;
+  RenderScene::Of(engine).UpdateVisibility(nullptr);
   Frame(false, kOnButton);
   EXPECT_EQ(img->tint, button->normalColor);
 }
