@@ -13,13 +13,13 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/render_scene.h"
-#include "engine/tween/tween.h"
 #include "engine/render/sprites.h"
+#include "engine/tween/tween.h"
 #include "engine/ui/world_label.h"
-#include "game/machines/machine.h"
-#include "game/persistence/saveable_variable.h"
 #include "game/infrastructure/services/all_services.h"
+#include "game/machines/machine.h"
 #include "game/persistence/money_service.h"
+#include "game/persistence/saveable_variable.h"
 
 namespace content {
 
@@ -166,6 +166,13 @@ bool PurchaseConfetti::IsPurchase() const {
   return gameObject()->engine()->time().unscaledTime - _since >= YardLife().confettiAfterLoad;
 }
 
+// The machine may have moved since it was built, so the pivot is read again at each effect.
+void PurchaseConfetti::TakeSites(const engine::Transform& pivot) {
+  for (Piece& p : _look)
+    if (engine::Transform* t = p.t.get())
+      p.site = t->parent() ? t->parent()->InverseTransformPoint(pivot.position()) : pivot.position();
+}
+
 void PurchaseConfetti::Settle() {
   _popping = false;
   Follow(1.f);
@@ -176,9 +183,7 @@ void PurchaseConfetti::Bump() {
   // A pop under way already shows the purchase; a machine not yet standing has nothing to bump.
   if (!pivot || _popping || !pivot->gameObject()->activeInHierarchy()) return;
   const YardLifeSettings& s = YardLife();
-  for (Piece& p : _look)
-    if (engine::Transform* t = p.t.get())
-      p.site = t->parent() ? t->parent()->InverseTransformPoint(pivot->position()) : pivot->position();
+  TakeSites(*pivot);
   _popping = true;
   ++_bumps;
   engine::Sequence::Create()
@@ -193,9 +198,7 @@ engine::Routine PurchaseConfetti::Pop() {
   engine::Transform* pivot = _pivot.get();
   if (!pivot) co_return;
   const YardLifeSettings& s = YardLife();
-  for (Piece& p : _look)
-    if (engine::Transform* t = p.t.get())
-      p.site = t->parent() ? t->parent()->InverseTransformPoint(pivot->position()) : pivot->position();
+  TakeSites(*pivot);
   pivot->SetLocalScale(engine::Vector3{1, 1, 1} * s.popFrom);
   _popping = true;
   Follow(s.popFrom);

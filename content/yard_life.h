@@ -108,6 +108,7 @@ class PurchaseConfetti : public engine::Component {
   };
   engine::Routine Pop();
   void Bump();
+  void TakeSites(const engine::Transform& pivot);
   void Follow(float scale);
   void Settle();
   bool IsPurchase() const;
