@@ -1,6 +1,6 @@
 #include "app/audio_device.h"
 
-#include <SDL2/SDL.h>
+#include "app/sdl_api.h"
 
 #include "engine/audio/audio_mixer.h"
 
@@ -10,8 +10,12 @@ AudioDevice::~AudioDevice() { Close(); }
 
 bool AudioDevice::Open(engine::AudioMixer& mixer, std::string* error) {
   Close();
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    *error = std::string("no sound device (") + SDL_GetError() + ")";
+  if (std::string why; !sdl::Load(&why)) {
+    *error = "no sound device (" + why + ")";
+    return false;
+  }
+  if (sdl::InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    *error = std::string("no sound device (") + sdl::GetError() + ")";
     return false;
   }
   audioInit_ = true;
@@ -25,36 +29,36 @@ bool AudioDevice::Open(engine::AudioMixer& mixer, std::string* error) {
   SDL_AudioSpec have{};
   mixer_ = &mixer;
   // No changes allowed: SDL converts to whatever the hardware wants, so the mix always renders this format.
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  device_ = sdl::OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device_ == 0) {
-    *error = std::string("no sound device (") + SDL_GetError() + ")";
+    *error = std::string("no sound device (") + sdl::GetError() + ")";
     mixer_ = nullptr;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdl::QuitSubSystem(SDL_INIT_AUDIO);
     audioInit_ = false;
     return false;
   }
   channels_ = have.channels;
   // Attached before the first pull: from here the audio thread alone drains the mix's commands.
   mixer.AttachDevice();
-  SDL_PauseAudioDevice(device_, 0);
+  sdl::PauseAudioDevice(device_, 0);
   return true;
 }
 
 void AudioDevice::Close() {
   if (device_ != 0) {
-    SDL_CloseAudioDevice(device_);
+    sdl::CloseAudioDevice(device_);
     device_ = 0;
     mixer_->DetachDevice();
     mixer_ = nullptr;
   }
   if (audioInit_) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdl::QuitSubSystem(SDL_INIT_AUDIO);
     audioInit_ = false;
   }
 }
 
 void AudioDevice::SetPaused(bool paused) {
-  if (device_ != 0) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+  if (device_ != 0) sdl::PauseAudioDevice(device_, paused ? 1 : 0);
 }
 
 void AudioDevice::Pull(void* self, uint8_t* stream, int len) {

@@ -1,12 +1,12 @@
 #include "app/gl_api.h"
 
-#include <SDL2/SDL.h>
+#include "app/sdl_api.h"
 
 namespace gl {
 
 bool Load(const char** missing) {
 #define SCRAPYARD_GL_LOAD(name)                                                          \
-  name = reinterpret_cast<decltype(name)>(SDL_GL_GetProcAddress("gl" #name));            \
+  name = reinterpret_cast<decltype(name)>(sdl::GL_GetProcAddress("gl" #name));            \
   if (!name) {                                                                           \
     *missing = "gl" #name;                                                               \
     return false;                                                                        \

@@ -17,6 +17,7 @@
 #include "app/audio_device.h"
 #include "app/cli.h"
 #include "app/renderer.h"
+#include "app/sdl_api.h"
 #include "app/window.h"
 #include "content/autoplay.h"
 #include "content/driver.h"
@@ -413,12 +414,20 @@ int main(int argc, char** argv) {
     return RunHeadless(o, saveDir, FramesAsked(o, 0));
   }
   std::string why;
-  if (!app::Window::DisplayAvailable(&why)) {
+  const auto withoutDisplay = [&] {
     if (!o.screenshot.empty()) {
       std::fprintf(stderr, "scrapyard: %s; --screenshot needs one (e.g. run it under xvfb-run)\n", why.c_str());
       return 1;
     }
     return RunDemoWithoutDisplay(o, saveDir, why);
+  };
+  if (!app::Window::DisplayNamed(&why)) return withoutDisplay();
+  // There is a display, so a window is wanted: without SDL there is none to give, and saying so beats
+  // playing headless behind the player's back.
+  if (!sdl::Load(&error)) {
+    std::fprintf(stderr, "scrapyard: %s\n", error.c_str());
+    return 1;
   }
+  if (!app::Window::DisplayAvailable(&why)) return withoutDisplay();
   return RunWindowed(o, saveDir);
 }

@@ -1,6 +1,6 @@
 #include "app/window.h"
 
-#include <SDL2/SDL.h>
+#include "app/sdl_api.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -35,7 +35,7 @@ engine::Key MapKey(SDL_Keycode k) {
 
 Window::~Window() { Close(); }
 
-bool Window::DisplayAvailable(std::string* why) {
+bool Window::DisplayNamed(std::string* why) {
 #if defined(__linux__) && !defined(__ANDROID__)
   // Without these SDL could still pick a console driver; a desktop build wants a desktop.
   const char* x11 = std::getenv("DISPLAY");
@@ -46,66 +46,73 @@ bool Window::DisplayAvailable(std::string* why) {
     return false;
   }
 #endif
+  (void)why;
+  return true;
+}
+
+bool Window::DisplayAvailable(std::string* why) {
+  if (!DisplayNamed(why) || !sdl::Load(why)) return false;
   // Touch is the pointer; SDL's mouse events made up from touches would press it twice.
-  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    *why = std::string("no display (") + SDL_GetError() + ")";
+  sdl::SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  sdl::SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  sdl::SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  if (sdl::InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    *why = std::string("no display (") + sdl::GetError() + ")";
     return false;
   }
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  sdl::QuitSubSystem(SDL_INIT_VIDEO);
   return true;
 }
 
 bool Window::Open(int width, int height, std::string* error) {
-  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    *error = std::string("cannot start the video system: ") + SDL_GetError();
+  if (!sdl::Load(error)) return false;
+  sdl::SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  sdl::SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  if (sdl::InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    *error = std::string("cannot start the video system: ") + sdl::GetError();
     return false;
   }
   videoInit_ = true;
   const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
   // 4x multisampling smooths the low-poly edges; without it if the driver refuses.
   for (int samples : {4, 0}) {
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples ? 1 : 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-    window_ = SDL_CreateWindow("Scrapyard", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    sdl::GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    sdl::GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    sdl::GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    sdl::GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    sdl::GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    sdl::GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples ? 1 : 0);
+    sdl::GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+    window_ = sdl::CreateWindow("Scrapyard", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!window_) continue;
-    context_ = SDL_GL_CreateContext(window_);
+    context_ = sdl::GL_CreateContext(window_);
     if (context_) break;
-    SDL_DestroyWindow(window_);
+    sdl::DestroyWindow(window_);
     window_ = nullptr;
   }
   if (!window_ || !context_) {
-    *error = std::string("cannot open an OpenGL 3.3 window: ") + SDL_GetError();
+    *error = std::string("cannot open an OpenGL 3.3 window: ") + sdl::GetError();
     Close();
     return false;
   }
-  SDL_GL_MakeCurrent(window_, context_);
-  SDL_GL_SetSwapInterval(1);
+  sdl::GL_MakeCurrent(window_, context_);
+  sdl::GL_SetSwapInterval(1);
   RefreshSize();
   return true;
 }
 
 void Window::Close() {
-  if (context_) SDL_GL_DeleteContext(context_);
-  if (window_) SDL_DestroyWindow(window_);
+  if (context_) sdl::GL_DeleteContext(context_);
+  if (window_) sdl::DestroyWindow(window_);
   context_ = nullptr;
   window_ = nullptr;
-  if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (videoInit_) sdl::QuitSubSystem(SDL_INIT_VIDEO);
   videoInit_ = false;
 }
 
 void Window::RefreshSize() {
-  SDL_GetWindowSize(window_, &windowW_, &windowH_);
-  SDL_GL_GetDrawableSize(window_, &drawableW_, &drawableH_);
+  sdl::GetWindowSize(window_, &windowW_, &windowH_);
+  sdl::GL_GetDrawableSize(window_, &drawableW_, &drawableH_);
   windowW_ = std::max(windowW_, 1);
   windowH_ = std::max(windowH_, 1);
   drawableW_ = std::max(drawableW_, 1);
@@ -238,16 +245,16 @@ void Window::PollEvents(WindowEvents& out) {
     }
   }
   SDL_Event e;
-  while (SDL_PollEvent(&e)) Handle(e, out);
+  while (sdl::PollEvent(&e)) Handle(e, out);
   out.paused = paused_;
   // Keep the screen size fresh even when a resize event was missed.
   int dw = 0, dh = 0;
-  SDL_GL_GetDrawableSize(window_, &dw, &dh);
+  sdl::GL_GetDrawableSize(window_, &dw, &dh);
   if (dw != drawableW_ || dh != drawableH_) RefreshSize();
 }
 
-void Window::WaitEvents(int timeoutMs) { SDL_WaitEventTimeout(nullptr, timeoutMs); }
+void Window::WaitEvents(int timeoutMs) { sdl::WaitEventTimeout(nullptr, timeoutMs); }
 
-void Window::Swap() { SDL_GL_SwapWindow(window_); }
+void Window::Swap() { sdl::GL_SwapWindow(window_); }
 
 }  // namespace app

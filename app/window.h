@@ -25,7 +25,10 @@ class Window {
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  // Whether a display can be opened; false with the reason in *why (one line).
+  // Whether the environment names a display at all; asks nothing of SDL, so a run without one never
+  // loads it. false with the reason in *why (one line).
+  static bool DisplayNamed(std::string* why);
+  // Whether a display can be opened (loads SDL); false with the reason in *why (one line).
   static bool DisplayAvailable(std::string* why);
 
   // width x height in screen points; the drawable may hold more pixels on a high-DPI screen.
