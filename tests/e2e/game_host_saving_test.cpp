@@ -62,6 +62,8 @@ TEST_F(HostSaving, AFailingDiskIsShownAtOnceKeptInMemoryRetriedAndMakesTheLastSa
   auto hold = [&] { ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK); };
   auto release = [&] { sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr); };
 
+  // The writer may be inside a periodic write of its own; the lock is taken once it is done.
+  ASSERT_TRUE(host_.prefs().WaitForWrites());
   hold();
   Money()->CountMoney.SetValue(999);
   StepSeconds(4);
