@@ -1,11 +1,34 @@
 #include "engine/prefs/store_writer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
 namespace engine::prefs_detail {
+
+namespace {
+
+// 0 once the file's data is on the disk, else the errno.
+int SyncFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int err = 0;
+  while (::fdatasync(fd) != 0) {
+    if (errno == EINTR) continue;
+    err = errno;
+    break;
+  }
+  ::close(fd);
+  return err;
+}
+
+}  // namespace
 
 void PrefBatch::Append(PrefBatch&& later) {
   if (later.clearAll) {
@@ -209,6 +232,12 @@ bool StoreWriter::Backup(int keep, std::string* error) {
     *error = ErrorOf(raw, rc);
     return false;
   }
+  std::string ignored;
+  // The copy is scratch until it is renamed into place, and a crash before that leaves only scratch
+  // (removed by the next backup): a journal and syncs of its own would buy it nothing. It is synced
+  // once, whole, before the rename instead, so a backup-N is always complete.
+  Exec(dest.get(), "PRAGMA journal_mode = OFF", &ignored);
+  Exec(dest.get(), "PRAGMA synchronous = OFF", &ignored);
   sqlite3_backup* b = sqlite3_backup_init(dest.get(), "main", db_.get(), "main");
   if (!b) {
     *error = ErrorOf(dest.get(), sqlite3_errcode(dest.get()));
@@ -222,10 +251,14 @@ bool StoreWriter::Backup(int keep, std::string* error) {
     fs::remove(tmp, ec);
     return false;
   }
-  std::string ignored;
   // A copy is one self-contained file: no WAL beside it to lose when it is moved.
   Exec(dest.get(), "PRAGMA journal_mode = DELETE", &ignored);
   dest.reset();
+  if (int err = SyncFile(tmp); err != 0) {
+    *error = std::string("cannot sync ") + tmp + ": " + std::strerror(err);
+    fs::remove(tmp, ec);
+    return false;
+  }
   auto name = [&](int n) { return path_ + ".backup-" + std::to_string(n); };
   fs::remove(name(keep), ec);
   for (int n = keep - 1; n >= 1; --n) {

@@ -199,6 +199,35 @@ TEST(StoreBackups, ADamagedStoreStartsFromTheNewestBackupThatPassesOrFresh) {
   }
 }
 
+// A backup is one finished file that stands alone: in rollback mode (no WAL to go missing when it is
+// copied or moved), nothing left beside it, and it opens as the store it copied.
+TEST(StoreBackups, ABackupIsOneWholeFileInRollbackModeWithNothingBesideIt) {
+  TempDir dir;
+  {
+    auto store = OpenOk(dir.str());
+    for (int i = 0; i < 300; ++i) store->SetString("key" + std::to_string(i), std::string(200, 'a' + i % 26));
+    store->SetInt("CountMoney", 42);
+    store->RequestFlush();
+    store->RequestBackup(3);
+    ASSERT_EQ(store->WaitForBackups(), "");
+    ASSERT_TRUE(store->WaitForWrites());
+  }
+  EXPECT_THAT(Names(dir.str()), ::testing::ElementsAre("prefs.db", "prefs.db.backup-1"));
+  char header[20] = {};
+  std::ifstream(dir / "prefs.db.backup-1", std::ios::binary).read(header, sizeof header);
+  EXPECT_EQ(header[18], 1) << "write version: 1 is rollback, 2 is WAL";
+  EXPECT_EQ(header[19], 1) << "read version";
+
+  TempDir copy;
+  fs::copy_file(dir / "prefs.db.backup-1", copy / "prefs.db");
+  std::string error;
+  auto restored = PreferenceStore::OpenReadOnly(copy.str(), &error);
+  ASSERT_NE(restored, nullptr) << error;
+  EXPECT_EQ(restored->GetInt("CountMoney"), 42);
+  EXPECT_EQ(restored->GetString("key299"), std::string(200, 'a' + 299 % 26));
+  EXPECT_EQ(restored->Entries().size(), 301u);
+}
+
 // --- the writer thread -------------------------------------------------------------------------
 
 TEST(StoreWriter, RequestedFlushesReachTheDiskInTheOrderAsked) {
