@@ -282,12 +282,13 @@ OpenAttempt TryOpen(const std::string& path, bool existed, bool readOnly) {
 
   if (app_id == 0 && version == 0 && objects == 0) {
     if (readOnly) return a;  // a never-used file holds nothing
-    // A zero-length or never-used file: make it ours, in WAL from the start, so the schema goes in with
-    // one synced append instead of a rollback journal's syncs and then the switch's own. The switch
-    // itself is not synced: it only writes the header of a file that holds nothing, and a file left
-    // torn by a crash there is moved aside and made again at the next start.
-    if (!Exec(db, "PRAGMA synchronous = OFF", &error) || !Exec(db, "PRAGMA journal_mode = WAL", &error) ||
-        !Exec(db, "PRAGMA synchronous = FULL", &error))
+    // A zero-length or never-used file: make it ours, in WAL from the start. Neither the switch nor
+    // the schema is synced: they give a file that holds nothing. A crash that tears the header leaves a
+    // file that is moved aside and made again at the next start; one that loses the schema's append
+    // (WAL frames are checksummed in a chain, so it is lost whole) leaves a never-used file that is
+    // simply made again. The first flush syncs the WAL, the schema's frames with its own, before it
+    // returns, so nothing a flush reported written depends on this append.
+    if (!Exec(db, "PRAGMA synchronous = OFF", &error) || !Exec(db, "PRAGMA journal_mode = WAL", &error))
       return Fail(std::move(a), Verdict::Unwritable, error);
     std::string create = std::string("BEGIN IMMEDIATE; ") + kCreateSchema + "; PRAGMA application_id = " +
                          std::to_string(kApplicationId) + "; PRAGMA user_version = " +

@@ -688,6 +688,38 @@ TEST_F(PreferenceStoreTest, ANewStoreIsMadeInWalModeWithItsSchemaAndOpensAgain) 
   EXPECT_NE(OurApplicationId(), 0);
 }
 
+// A new store's schema is not synced on its own (the first flush syncs it with its data): a crash
+// before that may lose its append whole or leave it torn, and either way the next start finds a store
+// that holds nothing and makes it again, with no notice and nothing moved aside.
+TEST_F(PreferenceStoreTest, ANewStoreThatLostItsFirstAppendIsMadeAgain) {
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  const std::string db = ReadFile(DbPath());
+  const std::string wal = ReadFile(DbPath() + "-wal");  // the schema's append, not checkpointed yet
+  ASSERT_GT(wal.size(), 64u);
+  const struct {
+    const char* what;
+    size_t walBytes;  // of the append that reached the disk
+  } cases[] = {{"append lost", 0}, {"only the WAL header", 32}, {"append torn", wal.size() / 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = dir_ + "/after-crash-" + std::to_string(c.walBytes);
+    fs::create_directories(dir);
+    WriteFile(dir + "/prefs.db", db);
+    if (c.walBytes > 0) WriteFile(dir + "/prefs.db-wal", wal.substr(0, c.walBytes));
+    {
+      auto again = OpenStore(dir);
+      ASSERT_NE(again, nullptr);
+      EXPECT_EQ(again->notice(), "");
+      EXPECT_TRUE(again->Entries().empty());
+      again->SetInt("i", 7);
+      ASSERT_TRUE(again->Flush());
+    }
+    EXPECT_EQ(OpenStore(dir)->GetInt("i"), 7);
+    for (const auto& e : fs::directory_iterator(dir)) EXPECT_FALSE(IsMovedAsideName(e.path().filename().string()));
+  }
+}
+
 TEST_F(PreferenceStoreTest, DirectoryInPlaceOfTheFileIsMovedAside) {
   fs::create_directory(DbPath());
   WriteFile(DbPath() + "/inside", "keep me");
