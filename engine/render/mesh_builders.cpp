@@ -17,6 +17,16 @@ class FlatBuilder {
  public:
   explicit FlatBuilder(int subMeshCount = 1) : parts_(static_cast<size_t>(subMeshCount)) {}
 
+  // Room for what the shape will add, so a scene of a few hundred meshes is built without regrowing
+  // every array of every one of them from empty.
+  void Reserve(size_t vertices, size_t triangles) {
+    mesh_.positions.reserve(vertices);
+    mesh_.normals.reserve(vertices);
+    mesh_.colors.reserve(vertices);
+    mesh_.uvs.reserve(vertices);
+    if (parts_.size() == 1) parts_[0].reserve(triangles * 3);
+  }
+
   // A convex polygon, in either order: it is turned so its normal points along `outward`.
   void Polygon(std::span<const Vector3> pts, const Vector4& color, const Vector3& outward, int part = 0) {
     if (pts.size() < 3) return;
@@ -54,6 +64,10 @@ class FlatBuilder {
   }
 
   MeshPtr Finish(std::string name) {
+    if (parts_.size() == 1) {
+      mesh_.indices = std::move(parts_[0]);
+      parts_.clear();
+    }
     for (size_t p = 0; p < parts_.size(); ++p) {
       SubMesh s{static_cast<uint32_t>(mesh_.indices.size()), static_cast<uint32_t>(parts_[p].size())};
       mesh_.indices.insert(mesh_.indices.end(), parts_[p].begin(), parts_[p].end());
@@ -112,6 +126,7 @@ void AddPrism(FlatBuilder& b, std::span<const Vector2> zy, float x0, float x1, c
 
 MeshPtr Box(const Vector3& size, const Vector4& color) {
   FlatBuilder b;
+  b.Reserve(24, 12);
   Vector3 h = size * 0.5f;
   auto P = [&](float sx, float sy, float sz) { return Vector3(sx * h.x, sy * h.y, sz * h.z); };
   const Vector3 o(0);
@@ -127,6 +142,8 @@ MeshPtr Box(const Vector3& size, const Vector4& color) {
 MeshPtr Cylinder(float radius, float height, int segments, const Vector4& color) {
   segments = std::max(segments, 3);
   FlatBuilder b;
+  const size_t n = static_cast<size_t>(segments);
+  b.Reserve(6 * n, 4 * n - 4);  // two caps of n, n quads
   const float y0 = -height * 0.5f, y1 = height * 0.5f;
   std::vector<Vector3> bottom, top;
   for (int i = 0; i < segments; ++i) {
@@ -174,6 +191,7 @@ MeshPtr Icosphere(float radius, int subdivisions, const Vector4& color) {
     faces = std::move(next);
   }
   FlatBuilder b;
+  b.Reserve(faces.size() * 3, faces.size());
   for (auto& f : faces) b.ConvexFace({v[f[0]] * radius, v[f[1]] * radius, v[f[2]] * radius}, color, Vector3(0));
   return b.Finish("Icosphere");
 }
@@ -235,6 +253,8 @@ MeshPtr Wheel(float radius, float width, int segments) {
   const Vector4 tyre{0.13f, 0.13f, 0.14f, 1}, hub{0.78f, 0.78f, 0.8f, 1};
   const float hubRadius = radius * 0.55f;
   FlatBuilder b;
+  const size_t n = static_cast<size_t>(segments);
+  b.Reserve(14 * n, 8 * n - 4);  // each side a ring of n quads and a hub of n, then n tread quads
   auto At = [&](float r, int i, float x) {
     float a = 2 * kPi * static_cast<float>(i % segments) / static_cast<float>(segments);
     return Vector3(x, r * std::cos(a), r * std::sin(a));
