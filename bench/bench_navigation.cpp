@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -114,6 +116,31 @@ void BM_RebakeOneTile(benchmark::State& state) {
   state.counters["tiles_baked"] = r.tilesBaked;
 }
 BENCHMARK(BM_RebakeOneTile)->ArgName("tile_dm")->Arg(48)->Arg(72)->Arg(96)->Arg(144)->Unit(benchmark::kMillisecond);
+
+// A scene's first bake in the game's tiles, each in a new Engine: from nothing (0); with the floor
+// prepared just before, so the bake waits for what is left of it (1); and with the floor prepared while
+// the rest of a scene is made, the preparation given time to finish outside the timing (2): the wait a
+// scene builder's call saves, at best.
+void BM_FirstBake(benchmark::State& state) {
+  const NavBuildSettings s = TiledSettings(96);
+  const int64_t mode = state.range(0);
+  NavBuildReport r;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto e = std::make_unique<Engine>();
+    BuildYardScene(*e);
+    if (mode > 0) Navigation::PrepareFloor(*e, s);
+    if (mode > 1) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    state.ResumeTiming();
+    r = Navigation::Build(*e, s);
+    state.PauseTiming();
+    if (!r.ok) state.SkipWithError(r.error.c_str());
+    e.reset();
+    state.ResumeTiming();
+  }
+  state.counters["tiles"] = r.tiles;
+}
+BENCHMARK(BM_FirstBake)->ArgName("floor")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The frames after a purchase with 20 agents walking: a 4 x 4 m machine appears where two tiles meet,
 // the rebake is asked for in that frame, and frames run until its tiles are swapped in. Time is the

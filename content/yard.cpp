@@ -364,7 +364,9 @@ void BuildYardScene(engine::Engine& e) {
   Yard yard(e);
   yard.Build();
   // No bake here: the machines show their stored forms in Start, so the mesh is baked once, by the
-  // keeper at the end of the first frame.
+  // keeper at the end of the first frame. The floor is known now, though, and no machine changes it:
+  // it is baked on the bake threads while the rest of the scene is made and wakes.
+  engine::Navigation::PrepareFloor(e, YardNavSettings());
   AddYardAdHooks(e);
   AddYardFeedback(e);
   AddYardCamera(e);

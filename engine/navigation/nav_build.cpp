@@ -263,17 +263,11 @@ void TilesUnder(const TileGrid& g, const ObstacleInput& o, std::vector<int>& out
   }
 }
 
-bool BakeTile(const BuildInput& input, const NavBuildSettings& s, const TileGrid& g, int index, TileBake& out,
-              FloorCache* cache) {
-  BakeContext ctx;
-  out = TileBake{};
-  if (index < 0 || index >= g.TileCount()) {
-    out.error = "no such tile";
-    return false;
-  }
+namespace {
+
+// Recast's settings for tile `index`, whose field's xz bounds go to `field`.
+rcConfig TileConfig(const NavBuildSettings& s, const TileGrid& g, int index, float field[4]) {
   rcConfig cfg = CellConfig(s, g);
-  const int tx = index % g.tilesX, tz = index / g.tilesX;
-  float field[4];
   g.FieldBounds(index, field);
   cfg.width = g.tileCellsX + 2 * g.border;
   cfg.height = g.tileCellsZ + 2 * g.border;
@@ -283,6 +277,74 @@ bool BakeTile(const BuildInput& input, const NavBuildSettings& s, const TileGrid
   cfg.bmax[0] = field[2];
   cfg.bmax[1] = g.bmax[1];
   cfg.bmax[2] = field[3];
+  return cfg;
+}
+
+// The tile's floor: the walkable triangles that reach its field voxelised, with ledges, low ceilings
+// and climbs filtered, before any obstacle is cut. nullptr (and out.error) when a stage fails.
+rcCompactHeightfield* BakeFloor(const BuildInput& input, const rcConfig& cfg, const float field[4], BakeContext& ctx,
+                                TileBake& out) {
+  // Only the triangles that reach the field: Recast would clip the rest away one by one.
+  std::vector<int> tris;
+  const int ntris = static_cast<int>(input.triangles.size() / 3);
+  for (int t = 0; t < ntris; ++t) {
+    const Vector3* v = &input.triangles[static_cast<size_t>(t) * 3];
+    const float box[4] = {std::min({v[0].x, v[1].x, v[2].x}), std::min({v[0].z, v[1].z, v[2].z}),
+                          std::max({v[0].x, v[1].x, v[2].x}), std::max({v[0].z, v[1].z, v[2].z})};
+    if (Overlaps(box, field))
+      for (int k = 0; k < 3; ++k) tris.push_back(t * 3 + k);
+  }
+  const float* verts = &input.triangles[0].x;
+  const int nverts = static_cast<int>(input.triangles.size());
+  const int count = static_cast<int>(tris.size() / 3);
+  std::unique_ptr<rcHeightfield, HeightfieldDeleter> solid(rcAllocHeightfield());
+  if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
+    Fail(out, "heightfield", ctx);
+    return nullptr;
+  }
+  std::vector<unsigned char> areas(static_cast<size_t>(count), RC_NULL_AREA);
+  rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts, nverts, tris.data(), count, areas.data());
+  if (!rcRasterizeTriangles(&ctx, verts, nverts, tris.data(), areas.data(), count, *solid, cfg.walkableClimb)) {
+    Fail(out, "rasterise", ctx);
+    return nullptr;
+  }
+  rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
+  rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
+  rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
+
+  std::unique_ptr<rcCompactHeightfield, CompactDeleter> chf(rcAllocCompactHeightfield());
+  if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf)) {
+    Fail(out, "compact heightfield", ctx);
+    return nullptr;
+  }
+  return chf.release();
+}
+
+}  // namespace
+
+void BakeTileFloor(const BuildInput& input, const NavBuildSettings& s, const TileGrid& g, int index,
+                   FloorCache& cache) {
+  if (index < 0 || index >= g.TileCount() || !cache.valid_ || static_cast<size_t>(index) >= cache.fields_.size() ||
+      cache.fields_[static_cast<size_t>(index)])
+    return;
+  BakeContext ctx;
+  TileBake ignored;  // a floor that fails here fails again in the tile's own bake, which says why
+  float field[4];
+  const rcConfig cfg = TileConfig(s, g, index, field);
+  cache.fields_[static_cast<size_t>(index)] = BakeFloor(input, cfg, field, ctx, ignored);
+}
+
+bool BakeTile(const BuildInput& input, const NavBuildSettings& s, const TileGrid& g, int index, TileBake& out,
+              FloorCache* cache) {
+  BakeContext ctx;
+  out = TileBake{};
+  if (index < 0 || index >= g.TileCount()) {
+    out.error = "no such tile";
+    return false;
+  }
+  const int tx = index % g.tilesX, tz = index / g.tilesX;
+  float field[4];
+  const rcConfig cfg = TileConfig(s, g, index, field);
 
   std::unique_ptr<rcCompactHeightfield, CompactDeleter> chf;
   rcCompactHeightfield** slot = nullptr;
@@ -291,33 +353,8 @@ bool BakeTile(const BuildInput& input, const NavBuildSettings& s, const TileGrid
   if (slot && *slot) chf.reset(CopyField(**slot));
   out.floorReused = chf != nullptr;
   if (!chf) {
-    // Only the triangles that reach the field: Recast would clip the rest away one by one.
-    std::vector<int> tris;
-    const int ntris = static_cast<int>(input.triangles.size() / 3);
-    for (int t = 0; t < ntris; ++t) {
-      const Vector3* v = &input.triangles[static_cast<size_t>(t) * 3];
-      const float box[4] = {std::min({v[0].x, v[1].x, v[2].x}), std::min({v[0].z, v[1].z, v[2].z}),
-                            std::max({v[0].x, v[1].x, v[2].x}), std::max({v[0].z, v[1].z, v[2].z})};
-      if (Overlaps(box, field))
-        for (int k = 0; k < 3; ++k) tris.push_back(t * 3 + k);
-    }
-    const float* verts = &input.triangles[0].x;
-    const int nverts = static_cast<int>(input.triangles.size());
-    const int count = static_cast<int>(tris.size() / 3);
-    std::unique_ptr<rcHeightfield, HeightfieldDeleter> solid(rcAllocHeightfield());
-    if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
-      return Fail(out, "heightfield", ctx);
-    std::vector<unsigned char> areas(static_cast<size_t>(count), RC_NULL_AREA);
-    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts, nverts, tris.data(), count, areas.data());
-    if (!rcRasterizeTriangles(&ctx, verts, nverts, tris.data(), areas.data(), count, *solid, cfg.walkableClimb))
-      return Fail(out, "rasterise", ctx);
-    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
-    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
-    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
-
-    chf.reset(rcAllocCompactHeightfield());
-    if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf))
-      return Fail(out, "compact heightfield", ctx);
+    chf.reset(BakeFloor(input, cfg, field, ctx, out));
+    if (!chf) return false;
     // Stored before the obstacles, which change from bake to bake, are cut into it.
     if (slot) *slot = CopyField(*chf);
   }

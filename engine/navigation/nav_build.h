@@ -124,6 +124,12 @@ struct TileBake {
   ~TileBake();
 };
 
+// Voxelises tile `index`'s floor into the cache (prepared for this floor and grid) when it holds none
+// yet: the part of a tile's bake that no obstacle changes, done ahead of the bake, which then starts
+// from it as from any stored floor. Threads may fill different tiles of one cache at once.
+void BakeTileFloor(const BuildInput& input, const NavBuildSettings& settings, const TileGrid& grid, int index,
+                   FloorCache& cache);
+
 // Bakes one tile. With a cache (prepared for this floor and grid), the tile's floor is taken from it
 // when it holds one and stored in it otherwise. Tiles may be baked on several threads at once, each
 // its own tile.
@@ -148,6 +154,7 @@ class FloorCache {
 
  private:
   friend bool BakeTile(const BuildInput&, const NavBuildSettings&, const TileGrid&, int, TileBake&, FloorCache*);
+  friend void BakeTileFloor(const BuildInput&, const NavBuildSettings&, const TileGrid&, int, FloorCache&);
   bool Matches(const std::vector<Vector3>& triangles, const NavBuildSettings& s) const;
 
   std::vector<Vector3> triangles_;

@@ -23,6 +23,10 @@ static_assert(std::is_same_v<dtPolyRef, uint32_t>, "the agent and system headers
 
 namespace {
 
+// Tiles bake apart from each other; the helpers only shorten the wait, they change nothing baked.
+// Eight is what a phone has; the yard's 24 tiles then bake three to a thread.
+int BakeThreads() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)); }
+
 constexpr int kMaxPathPolys = 512;
 constexpr int kMaxPathCorners = 256;
 
@@ -44,6 +48,7 @@ NavigationSystem& NavigationSystem::Of(Engine& engine) { return engine.Module<Na
 // The agents normally all left in their OnDisable; one enabled since (by a destroy callback) is let go
 // here, so that it never reaches the system once the Engine frees it.
 void NavigationSystem::OnEngineDestroyed(Engine& engine) {
+  WaitForFloor();
   for (NavMeshAgent* a : agents_) {
     a->system_ = nullptr;
     a->index_ = UINT32_MAX;
@@ -62,6 +67,7 @@ NavigationSystem::NavigationSystem(Engine& engine) : engine_(&engine), filter_(s
 // With its Engine, after every object; agents have all left by then. The query goes before the mesh
 // it reads.
 NavigationSystem::~NavigationSystem() {
+  WaitForFloor();
   query_.reset();
   mesh_.reset();
 }
@@ -98,8 +104,31 @@ void NavigationSystem::Gather(nav_detail::BuildInput& input, NavBuildReport& rep
   }
 }
 
+void NavigationSystem::WaitForFloor() { floorJobs_.clear(); }
+
+void NavigationSystem::PrepareFloor(const NavBuildSettings& settings) {
+  WaitForFloor();
+  nav_detail::BuildInput input;
+  NavBuildReport ignored;  // a floor that cannot be baked is reported by the bake itself
+  Gather(input, ignored);
+  floorInput_.triangles = std::move(input.triangles);
+  floorSettings_ = settings;
+  if (!nav_detail::PlanGrid(floorInput_, floorSettings_, floorGrid_, ignored)) return;
+  floorCache_.Prepare(floorInput_.triangles, floorSettings_, floorGrid_.TileCount());
+  floorNext_ = 0;
+  auto work = [this] {
+    for (int i = floorNext_++; i < floorGrid_.TileCount(); i = floorNext_++)
+      nav_detail::BakeTileFloor(floorInput_, floorSettings_, floorGrid_, i, floorCache_);
+  };
+  const int threads = std::min(BakeThreads(), floorGrid_.TileCount());
+  for (int t = 0; t < threads; ++t) floorJobs_.emplace_back(work);
+}
+
 bool NavigationSystem::BakeTiles(const std::vector<int>& indices, std::vector<nav_detail::TileBake>& out, int threads,
                                  NavBuildReport& report) {
+  WaitForFloor();
+  // A floor prepared since for another floor gives way to the one these tiles are baked from.
+  floorCache_.Prepare(input_.triangles, settings_, grid_.TileCount());
   out.clear();
   out.resize(indices.size());
   std::atomic<size_t> next{0};
@@ -132,6 +161,7 @@ bool NavigationSystem::BakeTiles(const std::vector<int>& indices, std::vector<na
 NavBuildReport NavigationSystem::Build(const NavBuildSettings& settings) {
   const auto t0 = std::chrono::steady_clock::now();
   NavBuildReport report;
+  WaitForFloor();
   const Scene* scene = engine_->activeScene();
   input_ = {};
   Gather(input_, report);
@@ -147,10 +177,7 @@ NavBuildReport NavigationSystem::Build(const NavBuildSettings& settings) {
     floorCache_.Prepare(input_.triangles, settings, grid_.TileCount());
     std::vector<int> all(static_cast<size_t>(grid_.TileCount()));
     for (int i = 0; i < grid_.TileCount(); ++i) all[static_cast<size_t>(i)] = i;
-    // Tiles bake apart from each other; the helpers only shorten the wait, they change nothing baked.
-    // Eight is what a phone has; the yard's 24 tiles then bake three to a thread.
-    const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-    ok = BakeTiles(all, bakes, threads, report);
+    ok = BakeTiles(all, bakes, BakeThreads(), report);
   }
   if (ok && report.polygons == 0) {
     report.error = "nothing walkable is left after filtering, obstacles and erosion by the agent radius";
@@ -439,6 +466,9 @@ NavBuildReport Navigation::Build(Engine& engine, const NavBuildSettings& setting
 }
 NavBuildReport Navigation::Rebake(Engine& engine, const NavBuildSettings& settings) {
   return NavigationSystem::Of(engine).Rebake(settings);
+}
+void Navigation::PrepareFloor(Engine& engine, const NavBuildSettings& settings) {
+  NavigationSystem::Of(engine).PrepareFloor(settings);
 }
 void Navigation::Clear(Engine& engine) { NavigationSystem::Of(engine).Clear(); }
 bool Navigation::SamplePosition(Engine& engine, const Vector3& p, float maxDistance, NavMeshHit& hit) {

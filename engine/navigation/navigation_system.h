@@ -10,6 +10,12 @@
 // destination it had. A scene load that does not build again drops the mesh at the next OnInput, so
 // agents never walk on the floor of a scene that is gone.
 //
+// Preparing: PrepareFloor(settings) starts voxelising the active scene's floor on the bake threads
+// and returns at once; the next Build or Rebake waits for it and starts each tile from that floor, so a
+// scene builder that calls it once its floor exists has the floor baked while the rest of the scene
+// is made and wakes. The mesh is the one a bake without it gives; a floor changed in between is
+// simply baked again.
+//
 // Rebaking: when the layout changes (a machine appears), Navigation::Rebake compares the scene's
 // obstacles with the ones the mesh was baked from and bakes again only the tiles whose field a changed
 // obstacle reaches, rebakeTilesPerFrame of them in the call and as many at the start (OnInput) of each
@@ -26,8 +32,10 @@
 // engine.Module<NavigationSystem>()), made on first use; every agent leaves it in the objects'
 // OnDisable, and it is freed with the Engine, so an Engine made later, even at the same address, starts
 // without a mesh.
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -79,6 +87,8 @@ class NavigationSystem final : public System {
   // Brings the mesh up to date with the active scene's obstacles, baking only the tiles they changed
   // (see above); report.tilesBaked counts the tiles baked in this call.
   NavBuildReport Rebake(const NavBuildSettings& settings);
+  // Starts baking the active scene's floor for the Build or Rebake to come (see above).
+  void PrepareFloor(const NavBuildSettings& settings);
   void Clear();
   bool hasMesh() const { return mesh_ != nullptr; }
   // Bumped by every Build and Clear.
@@ -132,6 +142,8 @@ class NavigationSystem final : public System {
   // report.error naming the first tile that failed.
   bool BakeTiles(const std::vector<int>& indices, std::vector<nav_detail::TileBake>& out, int threads,
                  NavBuildReport& report);
+  // Joins the floor preparation, if one runs: the cache is the bake's again.
+  void WaitForFloor();
   // Bakes up to `budget` pending tiles; swaps them all in once the last is baked.
   void StepPending(int budget, NavBuildReport& report);
   void SwapPending();
@@ -156,6 +168,12 @@ class NavigationSystem final : public System {
   std::vector<NavMeshAgent*> agents_;  // enabled agents; each knows its index
   mutable std::vector<uint32_t> pathScratch_;  // polygon corridor of CalculatePath
   mutable std::vector<float> cornerScratch_;
+  // What a floor preparation reads while it runs; the threads are joined before any of it changes.
+  NavBuildSettings floorSettings_;
+  nav_detail::BuildInput floorInput_;
+  nav_detail::TileGrid floorGrid_;
+  std::atomic<int> floorNext_{0};
+  std::vector<std::jthread> floorJobs_;  // last: joined before what they read goes
 };
 
 // Static entry points on an Engine's navigation, for content and game code.
@@ -163,6 +181,7 @@ class Navigation {
  public:
   static NavBuildReport Build(Engine& engine, const NavBuildSettings& settings = {});
   static NavBuildReport Rebake(Engine& engine, const NavBuildSettings& settings = {});
+  static void PrepareFloor(Engine& engine, const NavBuildSettings& settings = {});
   static void Clear(Engine& engine);
   static bool SamplePosition(Engine& engine, const Vector3& p, float maxDistance, NavMeshHit& hit);
   static bool CalculatePath(Engine& engine, const Vector3& from, const Vector3& to, NavMeshPath& path);

@@ -207,6 +207,59 @@ TEST_F(NavTiles, AChangeWhileARebakeIsUnderWayJoinsItAndTheSwapHasBoth) {
   EXPECT_TRUE(AllTiles(nav()) == WholeBake({a, b}, Tiled(1)));
 }
 
+// A floor prepared ahead is only a head start: the bake that follows gives the tiles of a whole bake,
+// from the prepared floor when it is still the scene's and from the scene's own when it changed.
+TEST_F(NavTiles, AFloorPreparedAheadGivesTheTilesOfAWholeBake) {
+  const std::vector<Box> boxes = {{{0, 1, 0}, {4, 2, 4}}, {{-6, 1, 6}, {2, 2, 3}}};
+  const auto whole = WholeBake(boxes, Tiled());
+  Ground();
+  Navigation::PrepareFloor(engine, Tiled());
+  // Obstacles made after the preparation are cut as in any bake: the floor does not depend on them.
+  for (const Box& b : boxes) Obstacle(b.center, b.size);
+  report = Navigation::Build(engine, Tiled());
+  ASSERT_TRUE(report.ok) << report.error;
+  EXPECT_TRUE(report.floorReused) << "every tile started from the prepared floor";
+  EXPECT_TRUE(AllTiles(nav()) == whole);
+
+  // Prepared, then the floor grows before the bake: the bake reads the floor it finds.
+  Engine other;
+  GameObject* g = other.CreateGameObject("ground");
+  g->transform().SetPosition(Vector3(0, -0.5f, 0));
+  g->AddComponent<NavWalkable>()->SetSize(Vector3(20, 1, 20));
+  Navigation::PrepareFloor(other, Tiled());
+  g->GetComponent<NavWalkable>()->SetSize(Vector3(22, 1, 20));
+  const NavBuildReport grown = Navigation::Build(other, Tiled());
+  ASSERT_TRUE(grown.ok) << grown.error;
+  EXPECT_FALSE(grown.floorReused);
+  NavMeshHit hit;
+  EXPECT_TRUE(Navigation::SamplePosition(other, Vector3(10.4f, 0, 0), 0.05f, hit)) << "the grown edge is walkable";
+}
+
+// A preparation for another floor while a spread rebake is under way does not leak into its tiles.
+TEST_F(NavTiles, APreparedOtherFloorLeavesARebakeUnderWayAsItWas) {
+  BuildTiled(Tiled(1));
+  const Box a{{1.8f, 0.5f, -0.2f}, {0.5f, 1, 0.5f}};
+  Obstacle(a.center, a.size);
+  ASSERT_TRUE(Navigation::Rebake(engine, Tiled(1)).ok);
+  ASSERT_EQ(nav().pendingTiles(), 2u);
+  GameObject* extra = Ground(Vector3(15, -0.5f, 0), Vector3(10, 1, 10));
+  Navigation::PrepareFloor(engine, Tiled(1));
+  extra->SetActive(false);  // the rebake under way is of the floor without it
+  EXPECT_EQ(FramesUntilSwapped(), 1);
+  EXPECT_TRUE(AllTiles(nav()) == WholeBake({a}, Tiled(1)));
+}
+
+// The Engine may end while its floor is still being baked.
+TEST(NavFloorTeardown, AnEngineEndingDuringAPreparationWaitsForIt) {
+  for (int i = 0; i < 3; ++i) {
+    Engine e;
+    GameObject* g = e.CreateGameObject("ground");
+    g->AddComponent<NavWalkable>()->SetSize(Vector3(40, 1, 40));
+    Navigation::PrepareFloor(e, Tiled());
+    EXPECT_FALSE(NavigationSystem::Of(e).hasMesh());
+  }
+}
+
 TEST_F(NavTiles, AnAgentWhoseCorridorCrossedARebakedTilePlansAgainAndWalksAround) {
   BuildTiled();
   NavMeshAgent* crossing = Agent(Vector3(-7, 0, 0), "crossing");
