@@ -119,18 +119,24 @@ BENCHMARK(BM_RebakeOneTile)->ArgName("tile_dm")->Arg(48)->Arg(72)->Arg(96)->Arg(
 
 // A scene's first bake in the game's tiles, each in a new Engine: from nothing (0); with the floor
 // prepared just before, so the bake waits for what is left of it (1); and with the floor prepared while
-// the rest of a scene is made, the preparation given time to finish outside the timing (2): the wait a
-// scene builder's call saves, at best.
+// the rest of a scene is made, the preparation finished outside the timing (2): the wait a scene
+// builder's call saves, at best.
 void BM_FirstBake(benchmark::State& state) {
   const NavBuildSettings s = TiledSettings(96);
   const int64_t mode = state.range(0);
+  const int tiles = [&] {
+    Engine e;
+    BuildYardScene(e);
+    return Navigation::Build(e, s).tiles;
+  }();
   NavBuildReport r;
   for (auto _ : state) {
     state.PauseTiming();
     auto e = std::make_unique<Engine>();
     BuildYardScene(*e);
     if (mode > 0) Navigation::PrepareFloor(*e, s);
-    if (mode > 1) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    if (mode > 1)
+      while (NavigationSystem::Of(*e).floorsPrepared() < tiles) std::this_thread::yield();
     state.ResumeTiming();
     r = Navigation::Build(*e, s);
     state.PauseTiming();

@@ -104,7 +104,15 @@ void NavigationSystem::Gather(nav_detail::BuildInput& input, NavBuildReport& rep
   }
 }
 
-void NavigationSystem::WaitForFloor() { floorJobs_.clear(); }
+// A bake that starts before the preparation is done takes over: the helpers finish the floor in hand
+// and stop, and the tiles still without one bake theirs as they would unprepared. No bake ever waits
+// for more than one tile's floor.
+void NavigationSystem::WaitForFloor() {
+  if (floorJobs_.empty()) return;
+  floorStop_ = true;
+  floorJobs_.clear();
+  floorStop_ = false;
+}
 
 void NavigationSystem::PrepareFloor(const NavBuildSettings& settings) {
   WaitForFloor();
@@ -116,9 +124,12 @@ void NavigationSystem::PrepareFloor(const NavBuildSettings& settings) {
   if (!nav_detail::PlanGrid(floorInput_, floorSettings_, floorGrid_, ignored)) return;
   floorCache_.Prepare(floorInput_.triangles, floorSettings_, floorGrid_.TileCount());
   floorNext_ = 0;
+  floorsDone_ = 0;
   auto work = [this] {
-    for (int i = floorNext_++; i < floorGrid_.TileCount(); i = floorNext_++)
+    for (int i = floorNext_++; i < floorGrid_.TileCount() && !floorStop_; i = floorNext_++) {
       nav_detail::BakeTileFloor(floorInput_, floorSettings_, floorGrid_, i, floorCache_);
+      floorsDone_.fetch_add(1, std::memory_order_release);
+    }
   };
   const int threads = std::min(BakeThreads(), floorGrid_.TileCount());
   for (int t = 0; t < threads; ++t) floorJobs_.emplace_back(work);

@@ -11,10 +11,10 @@
 // agents never walk on the floor of a scene that is gone.
 //
 // Preparing: PrepareFloor(settings) starts voxelising the active scene's floor on the bake threads
-// and returns at once; the next Build or Rebake waits for it and starts each tile from that floor, so a
-// scene builder that calls it once its floor exists has the floor baked while the rest of the scene
-// is made and wakes. The mesh is the one a bake without it gives; a floor changed in between is
-// simply baked again.
+// and returns at once; the next Build or Rebake stops it (after the floors in hand) and starts each
+// tile from its prepared floor where there is one. A scene builder that calls it once its floor
+// exists has the floor baked while the rest of the scene is made and wakes. The mesh is the one a bake
+// without it gives; a floor changed in between is simply baked again.
 //
 // Rebaking: when the layout changes (a machine appears), Navigation::Rebake compares the scene's
 // obstacles with the ones the mesh was baked from and bakes again only the tiles whose field a changed
@@ -89,6 +89,8 @@ class NavigationSystem final : public System {
   NavBuildReport Rebake(const NavBuildSettings& settings);
   // Starts baking the active scene's floor for the Build or Rebake to come (see above).
   void PrepareFloor(const NavBuildSettings& settings);
+  // Tiles whose floor the last preparation has finished so far.
+  int floorsPrepared() const { return floorsDone_.load(std::memory_order_acquire); }
   void Clear();
   bool hasMesh() const { return mesh_ != nullptr; }
   // Bumped by every Build and Clear.
@@ -173,6 +175,8 @@ class NavigationSystem final : public System {
   nav_detail::BuildInput floorInput_;
   nav_detail::TileGrid floorGrid_;
   std::atomic<int> floorNext_{0};
+  std::atomic<bool> floorStop_{false};
+  std::atomic<int> floorsDone_{0};
   std::vector<std::jthread> floorJobs_;  // last: joined before what they read goes
 };
 

@@ -5,6 +5,7 @@
 
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "nav_test_support.h"
@@ -212,14 +213,29 @@ TEST_F(NavTiles, AChangeWhileARebakeIsUnderWayJoinsItAndTheSwapHasBoth) {
 TEST_F(NavTiles, AFloorPreparedAheadGivesTheTilesOfAWholeBake) {
   const std::vector<Box> boxes = {{{0, 1, 0}, {4, 2, 4}}, {{-6, 1, 6}, {2, 2, 3}}};
   const auto whole = WholeBake(boxes, Tiled());
-  Ground();
-  Navigation::PrepareFloor(engine, Tiled());
-  // Obstacles made after the preparation are cut as in any bake: the floor does not depend on them.
-  for (const Box& b : boxes) Obstacle(b.center, b.size);
-  report = Navigation::Build(engine, Tiled());
-  ASSERT_TRUE(report.ok) << report.error;
-  EXPECT_TRUE(report.floorReused) << "every tile started from the prepared floor";
-  EXPECT_TRUE(AllTiles(nav()) == whole);
+  for (const bool finished : {true, false}) {
+    SCOPED_TRACE(finished ? "preparation finished" : "bake right after the preparation started");
+    Engine e;
+    GameObject* g = e.CreateGameObject("ground");
+    g->transform().SetPosition(Vector3(0, -0.5f, 0));
+    g->AddComponent<NavWalkable>()->SetSize(Vector3(20, 1, 20));
+    NavigationSystem& n = NavigationSystem::Of(e);
+    n.PrepareFloor(Tiled());
+    // Obstacles made after the preparation are cut as in any bake: the floor does not depend on them.
+    for (const Box& b : boxes) {
+      GameObject* m = e.CreateGameObject("box");
+      m->transform().SetPosition(b.center);
+      m->AddComponent<NavObstacle>()->SetSize(b.size);
+    }
+    if (finished)
+      while (n.floorsPrepared() < kTilesPerSide * kTilesPerSide) std::this_thread::yield();
+    const NavBuildReport r = n.Build(Tiled());
+    ASSERT_TRUE(r.ok) << r.error;
+    if (finished) {
+      EXPECT_TRUE(r.floorReused) << "every tile started from the prepared floor";
+    }
+    EXPECT_TRUE(AllTiles(n) == whole);
+  }
 
   // Prepared, then the floor grows before the bake: the bake reads the floor it finds.
   Engine other;
