@@ -8,54 +8,49 @@
 namespace engine {
 
 // --- Handle registry -----------------------------------------------------------------------------------
+
+namespace detail {
+constinit HandleTable g_handles;
+}  // namespace detail
+
 namespace {
-struct Slot {
-  Object* ptr = nullptr;
-  uint32_t generation = 1;
-};
-struct Registry {
-  std::vector<Slot> slots = std::vector<Slot>(1);  // slot 0 stays empty
-  std::vector<uint32_t> free;
-  size_t live = 0;
-};
-Registry& Reg() {
-  static Registry r;
-  return r;
+void GrowHandles(detail::HandleTable& t) {
+  const uint32_t capacity = t.capacity ? t.capacity * 2 : 1024;
+  auto* slots = new detail::HandleSlot[capacity];
+  std::copy(t.slots, t.slots + t.size, slots);
+  delete[] t.slots;
+  t.slots = slots;
+  t.capacity = capacity;
 }
 }  // namespace
 
 Object::Object() {
-  Registry& r = Reg();
-  uint32_t i;
-  if (!r.free.empty()) {
-    i = r.free.back();
-    r.free.pop_back();
+  detail::HandleTable& t = detail::g_handles;
+  uint32_t i = t.freeTop;
+  if (i) {
+    t.freeTop = t.slots[i].nextFree;
   } else {
-    i = static_cast<uint32_t>(r.slots.size());
-    r.slots.emplace_back();
+    if (t.size == 0) {
+      GrowHandles(t);
+      t.size = 1;  // slot 0 is never handed out
+    }
+    if (t.size == t.capacity) GrowHandles(t);
+    i = t.size++;
   }
-  r.slots[i].ptr = this;
-  handle_ = {i, r.slots[i].generation};
-  ++r.live;
+  t.slots[i].ptr = this;
+  handle_ = {i, t.slots[i].generation};
+  ++t.live;
 }
 
 Object::~Object() {
-  Registry& r = Reg();
-  Slot& s = r.slots[handle_.index];
+  detail::HandleTable& t = detail::g_handles;
+  detail::HandleSlot& s = t.slots[handle_.index];
   s.ptr = nullptr;
   ++s.generation;  // every Ref to this object now reads as empty
-  r.free.push_back(handle_.index);
-  --r.live;
+  s.nextFree = t.freeTop;
+  t.freeTop = handle_.index;
+  --t.live;
 }
-
-Object* Object::Resolve(Handle h) {
-  const Registry& r = Reg();
-  if (h.index >= r.slots.size()) return nullptr;
-  const Slot& s = r.slots[h.index];
-  return s.generation == h.generation ? s.ptr : nullptr;
-}
-
-size_t Object::LiveCount() { return Reg().live; }
 
 // --- Transform -----------------------------------------------------------------------------------------
 

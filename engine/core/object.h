@@ -32,6 +32,27 @@ struct Handle {
   bool operator==(const Handle&) const = default;
 };
 
+class Object;
+
+namespace detail {
+// The process-wide table behind every handle. Plain data with a constant initialiser, so reading it
+// needs no guard of a first use (every Ref read goes through here), and never freed, so objects that
+// statics destroy at exit still find it.
+struct HandleSlot {
+  Object* ptr = nullptr;
+  uint32_t generation = 1;
+  uint32_t nextFree = 0;  // while free: the slot freed before it (0: none)
+};
+struct HandleTable {
+  HandleSlot* slots = nullptr;
+  uint32_t size = 0;  // slot 0 stays empty once the table exists
+  uint32_t capacity = 0;
+  uint32_t freeTop = 0;  // the slot freed last, reused first (0: none)
+  size_t live = 0;
+};
+extern constinit HandleTable g_handles;
+}  // namespace detail
+
 class Object {
  public:
   Object();
@@ -40,8 +61,13 @@ class Object {
   Object& operator=(const Object&) = delete;
   Handle handle() const { return handle_; }
 
-  static Object* Resolve(Handle h);
-  static size_t LiveCount();  // for tests of slot reuse
+  static Object* Resolve(Handle h) {
+    const detail::HandleTable& t = detail::g_handles;
+    if (h.index >= t.size) return nullptr;
+    const detail::HandleSlot& s = t.slots[h.index];
+    return s.generation == h.generation ? s.ptr : nullptr;
+  }
+  static size_t LiveCount() { return detail::g_handles.live; }  // for tests of slot reuse
 
  private:
   Handle handle_;
