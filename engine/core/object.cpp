@@ -54,20 +54,47 @@ Object::~Object() {
 
 // --- Transform -----------------------------------------------------------------------------------------
 
-// Stamps come from one process-wide counter and a change stamps the whole subtree below it, so any
-// change to this transform or an ancestor, including a reparenting, yields a larger version. Pushing
-// down on a write keeps version() O(1): it is read for every renderer and body in every frame, far
-// more often than transforms with many descendants move.
-namespace {
-uint64_t g_transformStamp = 0;
+// Stamps come from one process-wide counter, so a change to this transform or an ancestor, including a
+// reparenting, puts a stamp on the chain larger than any before it. Writes stamp one transform; reads
+// walk up the chain only when something was stamped since they last looked, and each transform on the
+// way keeps its answer, so siblings and a still scene cost a compare.
+namespace detail {
+constinit uint64_t g_transformStamp = 0;
+}  // namespace detail
+
+void Transform::Touch() {
+  stamp_ = ++detail::g_transformStamp;
+  NoteMoved();
 }
 
-void Transform::Touch() { Stamp(++g_transformStamp); }
+uint64_t Transform::RefreshVersion() const {
+  uint64_t v = stamp_;
+  if (parent_) v = std::max(v, parent_->version());
+  version_ = v;
+  versionAt_ = detail::g_transformStamp;
+  return v;
+}
 
-void Transform::Stamp(uint64_t stamp) {
-  version_ = stamp;
+// Only watchers hear of a move below them: the walk goes down just the branches that hold one.
+void Transform::NoteMoved() {
   NoteChanged();
-  for (Transform* c : children_) c->Stamp(stamp);
+  if (watchedBelow_ > (watchers_ ? 1u : 0u))
+    for (Transform* c : children_)
+      if (c->watchedBelow_) c->NoteMoved();
+}
+
+void Transform::AddWatchedBelow(int64_t delta) {
+  for (Transform* t = this; t; t = t->parent_) t->watchedBelow_ = static_cast<uint32_t>(t->watchedBelow_ + delta);
+}
+
+void Transform::DetachForDestroy() {
+  if (!parent_) return;
+  stamp_ = std::max(stamp_, version());
+  if (watchedBelow_) parent_->AddWatchedBelow(-static_cast<int64_t>(watchedBelow_));
+  auto& c = parent_->children_;
+  c.erase(std::find(c.begin(), c.end(), this));
+  parent_ = nullptr;
+  ++detail::g_transformStamp;  // the chain below changed without a stamp of its own
 }
 
 void Transform::NoteChanged() {
@@ -135,10 +162,11 @@ Matrix4 LocalMatrix(const Vector3& p, const Quaternion& q, const Vector3& s) {
 
 // Kept per transform, so siblings share their parent's product and a still object costs a compare.
 Matrix4 Transform::localToWorldMatrix() const {
-  if (worldVersion_ != version_) {
+  const uint64_t v = version();
+  if (worldVersion_ != v) {
     world_ = LocalMatrix(localPosition_, localRotation_, localScale_);
     if (parent_) world_ = parent_->localToWorldMatrix() * world_;
-    worldVersion_ = version_;
+    worldVersion_ = v;
   }
   return world_;
 }
@@ -221,11 +249,15 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   Quaternion wr = rotation();
   Vector3 ws = lossyScale();
   if (parent_) {
+    if (watchedBelow_) parent_->AddWatchedBelow(-static_cast<int64_t>(watchedBelow_));
     auto& c = parent_->children_;
     c.erase(std::find(c.begin(), c.end(), this));
   }
   parent_ = parent;
-  if (parent_) parent_->children_.push_back(this);
+  if (parent_) {
+    parent_->children_.push_back(this);
+    if (watchedBelow_) parent_->AddWatchedBelow(watchedBelow_);
+  }
   if (worldPositionStays) {
     if (parent_) {
       localPosition_ = parent_->InverseTransformPoint(wp);

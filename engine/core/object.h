@@ -51,6 +51,8 @@ struct HandleTable {
   size_t live = 0;
 };
 extern constinit HandleTable g_handles;
+// The last stamp handed to a changed transform; versions are read against it.
+extern constinit uint64_t g_transformStamp;
 }  // namespace detail
 
 class Object {
@@ -151,17 +153,24 @@ class Transform {
   void Rotate(const Vector3& eulerDegrees);  // in local space
   void LookAt(const Vector3& worldTarget, const Vector3& up = Vec3::up);
 
-  // Bumped on every change of this transform or an ancestor; lets viewers skip work when nothing moved.
-  uint64_t version() const { return version_; }
+  // Larger after every change of this transform or an ancestor, a reparenting included, and the same
+  // while nothing on the chain changes; lets viewers skip work when nothing moved.
+  uint64_t version() const { return versionAt_ == detail::g_transformStamp ? version_ : RefreshVersion(); }
 
  private:
   friend class GameObject;
   friend class Engine;
   friend class MovedTransforms;
   void Touch();
-  void Stamp(uint64_t stamp);
+  uint64_t RefreshVersion() const;
+  // Lists this transform and every watched one below it as changed.
+  void NoteMoved();
   // Lists a watched transform as changed without a new version (its layer, its object's fate).
   void NoteChanged();
+  // Counts watched transforms at and below this one on every ancestor's tally, by delta.
+  void AddWatchedBelow(int64_t delta);
+  // Unhooks a subtree that is being freed from its parent, keeping its version from going back.
+  void DetachForDestroy();
 
   GameObject* owner_;
   Transform* parent_ = nullptr;
@@ -169,8 +178,14 @@ class Transform {
   Vector3 localPosition_{0, 0, 0};
   Quaternion localRotation_{1, 0, 0, 0};
   Vector3 localScale_{1, 1, 1};
-  uint64_t version_ = 0;
+  // A change stamps only the transform itself; the version is the largest stamp on the chain up to the
+  // root, kept until any transform anywhere is stamped again. A moving character with a tall carried
+  // stack pays for one stamp rather than for every transform below it.
+  uint64_t stamp_ = 0;
+  mutable uint64_t version_ = 0;
+  mutable uint64_t versionAt_ = UINT64_MAX;  // g_transformStamp when version_ was worked out
   MovedTransforms* watch_ = nullptr;  // the list a change goes to, while watched
+  uint32_t watchedBelow_ = 0;         // watched transforms in this subtree, this one included
   uint16_t watchers_ = 0;
   bool listed_ = false;  // in watch_'s list and not yet read
   // localToWorldMatrix as of version worldVersion_; any change above or here restamps version_.
