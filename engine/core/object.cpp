@@ -55,23 +55,28 @@ Object::~Object() {
 // --- Transform -----------------------------------------------------------------------------------------
 
 // Stamps come from one process-wide counter, so a change to this transform or an ancestor, including a
-// reparenting, puts a stamp on the chain larger than any before it. Writes stamp one transform; reads
-// walk up the chain only when something was stamped since they last looked, and each transform on the
-// way keeps its answer, so siblings and a still scene cost a compare.
-namespace detail {
-constinit uint64_t g_transformStamp = 0;
-}  // namespace detail
+// reparenting, puts a stamp on the chain larger than any before it.
+namespace {
+uint64_t g_transformStamp = 0;
+}  // namespace
 
 void Transform::Touch() {
-  stamp_ = ++detail::g_transformStamp;
+  stamp_ = ++g_transformStamp;
+  MarkVersionStale();
   NoteMoved();
+}
+
+void Transform::MarkVersionStale() {
+  if (versionStale_) return;
+  versionStale_ = true;
+  for (Transform* c : children_) c->MarkVersionStale();
 }
 
 uint64_t Transform::RefreshVersion() const {
   uint64_t v = stamp_;
   if (parent_) v = std::max(v, parent_->version());
   version_ = v;
-  versionAt_ = detail::g_transformStamp;
+  versionStale_ = false;
   return v;
 }
 
@@ -94,7 +99,7 @@ void Transform::DetachForDestroy() {
   auto& c = parent_->children_;
   c.erase(std::find(c.begin(), c.end(), this));
   parent_ = nullptr;
-  ++detail::g_transformStamp;  // the chain below changed without a stamp of its own
+  // The pinned stamp stands for the chain it left, so nothing below reads another version.
 }
 
 void Transform::NoteChanged() {

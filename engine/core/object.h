@@ -51,8 +51,6 @@ struct HandleTable {
   size_t live = 0;
 };
 extern constinit HandleTable g_handles;
-// The last stamp handed to a changed transform; versions are read against it.
-extern constinit uint64_t g_transformStamp;
 }  // namespace detail
 
 class Object {
@@ -155,7 +153,7 @@ class Transform {
 
   // Larger after every change of this transform or an ancestor, a reparenting included, and the same
   // while nothing on the chain changes; lets viewers skip work when nothing moved.
-  uint64_t version() const { return versionAt_ == detail::g_transformStamp ? version_ : RefreshVersion(); }
+  uint64_t version() const { return versionStale_ ? RefreshVersion() : version_; }
 
  private:
   friend class GameObject;
@@ -163,6 +161,8 @@ class Transform {
   friend class MovedTransforms;
   void Touch();
   uint64_t RefreshVersion() const;
+  // Marks the version of this subtree as to be worked out again.
+  void MarkVersionStale();
   // Lists this transform and every watched one below it as changed.
   void NoteMoved();
   // Lists a watched transform as changed without a new version (its layer, its object's fate).
@@ -179,15 +179,16 @@ class Transform {
   Quaternion localRotation_{1, 0, 0, 0};
   Vector3 localScale_{1, 1, 1};
   // A change stamps only the transform itself; the version is the largest stamp on the chain up to the
-  // root, kept until any transform anywhere is stamped again. A moving character with a tall carried
-  // stack pays for one stamp rather than for every transform below it.
+  // root, worked out when read and kept until a change on the chain marks it stale. Marking stops at a
+  // transform already stale (everything below one is stale too), so a character that moves every frame
+  // with a tall carried stack nobody reads pays for its direct children, not for the whole stack.
   uint64_t stamp_ = 0;
   mutable uint64_t version_ = 0;
-  mutable uint64_t versionAt_ = UINT64_MAX;  // g_transformStamp when version_ was worked out
   MovedTransforms* watch_ = nullptr;  // the list a change goes to, while watched
   uint32_t watchedBelow_ = 0;         // watched transforms in this subtree, this one included
   uint16_t watchers_ = 0;
-  bool listed_ = false;  // in watch_'s list and not yet read
+  mutable bool versionStale_ = true;  // a stale transform's parent may be fresh, never the reverse
+  bool listed_ = false;               // in watch_'s list and not yet read
   // localToWorldMatrix as of version worldVersion_; any change above or here restamps version_.
   mutable Matrix4 world_{1};
   mutable uint64_t worldVersion_ = UINT64_MAX;
