@@ -1,5 +1,6 @@
-// Engine core costs in a steady frame: Update dispatch, event raise, routine resume, an empty tick and
-// resolving weak handles. Counters named per_* read as time per item (ns when printed with "n").
+// Engine core costs in a steady frame: Update dispatch, event raise, routine resume, an empty tick,
+// resolving weak handles and moving a transform with a subtree below it. Counters named per_* read as
+// time per item (ns when printed with "n").
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -133,6 +134,33 @@ void BM_RefResolve(benchmark::State& state) {
   state.counters["per_ref"] = PerItem(state, 10000);
 }
 BENCHMARK(BM_RefResolve);
+
+// A character carrying a stack, as the worker does: `items` items under its hand, each a model with
+// two parts. Each iteration moves the character, as a walk does every frame, then reads the versions of
+// the top item's part (a viewer of it) and, with the second argument, of every part (everything read).
+void BM_MoveCarrier(benchmark::State& state) {
+  engine::Engine engine;
+  engine::GameObject* carrier = engine.CreateGameObject("Carrier");
+  engine::GameObject* hand = engine.CreateGameObject("Hand", &carrier->transform());
+  std::vector<engine::Transform*> parts;
+  for (int i = 0; i < state.range(0); ++i) {
+    engine::GameObject* item = engine.CreateGameObject("Item", &hand->transform());
+    engine::GameObject* model = engine.CreateGameObject("Model", &item->transform());
+    for (int k = 0; k < 2; ++k) parts.push_back(&engine.CreateGameObject("Part", &model->transform())->transform());
+  }
+  const bool readAll = state.range(1) != 0;
+  float x = 0;
+  uint64_t sum = 0;
+  for (auto _ : state) {
+    carrier->transform().SetLocalPosition({x += 0.01f, 0, 0});
+    if (readAll)
+      for (const engine::Transform* t : parts) sum += t->version();
+    else
+      sum += parts.back()->version();
+  }
+  benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(BM_MoveCarrier)->Args({10, 0})->Args({100, 0})->Args({100, 1})->Unit(benchmark::kNanosecond);
 
 }  // namespace
 

@@ -7,6 +7,8 @@
 //   BM_PaintStrokeFrame/40    engine.Tick(1/60) while the finger moves 40 pixels a frame (a brisk
 //                             stroke on a 540 x 960 screen); 2 400 frames after 120 of warm-up.
 //   BM_PaintStrokeFrame/200   the same at 200 pixels a frame (a fling: 17 rays a frame).
+//   BM_PaintStrokeFrame/40/0  40 pixels a frame in one colour all along, as a garage stroke goes over
+//                             paint it laid itself (the second argument: colour changes per pass).
 //   BM_CoverageQuery          FillMeter::value() over five counters (body, doors, hood, spoiler).
 //   BM_PrepareCarBody         unwrapping the body and rasterising its layout, once per car model.
 //
@@ -77,6 +79,7 @@ struct Garage {
 
 void BM_PaintStrokeFrame(benchmark::State& state) {
   const int pixelsPerFrame = static_cast<int>(state.range(0));
+  const bool newColourEachPass = state.range(1) != 0;
   Garage g;
   size_t at = 0;
   int passes = 0;
@@ -90,7 +93,7 @@ void BM_PaintStrokeFrame(benchmark::State& state) {
     at += static_cast<size_t>(pixelsPerFrame);
     if (at >= g.path.size()) {
       at -= g.path.size();
-      g.brush->color = colours[++passes % 2];
+      if (newColourEachPass) g.brush->color = colours[++passes % 2];
     }
     in.SetPointer(true, g.path[at]);
     bench_support::counting = measure;
@@ -131,7 +134,12 @@ void BM_PaintStrokeFrame(benchmark::State& state) {
   state.counters["layout_kb"] = static_cast<double>(g.body->layout->memoryBytes()) / 1024;
   state.counters["covered_texels"] = static_cast<double>(g.body->layout->texelCount());
 }
-BENCHMARK(BM_PaintStrokeFrame)->Arg(40)->Arg(200)->Iterations(kMeasured)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintStrokeFrame)
+    ->Args({40, 1})
+    ->Args({200, 1})
+    ->Args({40, 0})
+    ->Iterations(kMeasured)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_CoverageQuery(benchmark::State& state) {
   Engine engine;

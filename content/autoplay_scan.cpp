@@ -223,8 +223,9 @@ void Brain::Observe() {
     if (MachineActivator* a = info.activator.get(); a && !a->IsTargetSumReached())
       s_.stats.paidTowardsUnfinished += a->CurrentSum();
   for (auto& info : s_.machines) {
+    if (info.created) continue;  // most of them, most frames: no handle to resolve
     Machine* m = info.machine.get();
-    if (!m || info.created || !m->IsCreated()) continue;
+    if (!m || !m->IsCreated()) continue;
     info.created = true;
     // A bought machine's price was paid in full; a stored one is replayed without its price (the paid
     // sum is not stored), so it was built in an earlier session.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 
 #include "content/options_content.h"
@@ -172,20 +173,48 @@ Core::CollectableItems::Items::Factorys::WheelData* DefaultDisk() {
   }
 }
 
+// The meshes of one model's parts, the same for every car of the model, so they are built once per
+// model and shared (no part changes a mesh in place; a broken panel swaps to its broken mesh).
+struct PartMeshes {
+  engine::MeshPtr doorWhole[2], doorBroken[2];  // left, right
+  engine::MeshPtr hoodWhole, hoodBroken, bumpers, bedWall;
+};
+
+float HoodLength(const CarModel& m) {
+  const auto& s = m.shape;
+  return std::max(0.6f, s.length * 0.5f - (s.cabinOffset + s.cabinLength * 0.5f) - 0.05f);
+}
+
+PartMeshes BuildPartMeshes(const CarModel& m) {
+  const auto& s = m.shape;
+  PartMeshes p;
+  const float len = s.cabinLength * 0.62f;
+  for (int side = 0; side < 2; ++side) {
+    engine::MeshPtr panel = Moved(engine::MeshBuilder::Box({0.07f, s.chassisHeight * 0.85f, len}), {0, s.chassisHeight * 0.5f, 0});
+    engine::MeshPtr window = Moved(engine::MeshBuilder::Box({0.05f, s.cabinHeight * 0.75f, len * 0.85f}),
+                                   {0, s.chassisHeight + s.cabinHeight * 0.45f, 0});
+    p.doorWhole[side] = Merge(*panel, *window);
+    const float out = side == 0 ? -1.f : 1.f;
+    p.doorBroken[side] = Broken(*p.doorWhole[side], {7.f, out * 9.f, out * -6.f}, {out * 0.06f, -0.05f, 0.08f});
+  }
+  p.hoodWhole = engine::MeshBuilder::Box({s.width * 0.9f, 0.06f, HoodLength(m)});
+  p.hoodBroken = Broken(*p.hoodWhole, {-14.f, 6.f, 4.f}, {0.05f, 0.14f, 0.05f});
+  p.bumpers = Merge(*Moved(engine::MeshBuilder::Box({s.width * 0.95f, 0.18f, 0.16f}), {0, 0, s.length * 0.5f}),
+                    *Moved(engine::MeshBuilder::Box({s.width * 0.95f, 0.18f, 0.16f}), {0, 0, -s.length * 0.5f}));
+  if (m.bed) p.bedWall = engine::MeshBuilder::Box({0.08f, 0.3f, 1.6f});
+  return p;
+}
+
 DoorViewer* Door(engine::Engine& e, engine::Transform* model, DoorsProperty* doors, DetailSide side, const CarModel& m,
-                 const engine::MaterialPtr& paint, const engine::MaterialPtr& glass) {
+                 const PartMeshes& meshes, const engine::MaterialPtr& paint, const engine::MaterialPtr& glass) {
   const auto& s = m.shape;
   const float x = (side == DetailSide::Left ? -1.f : 1.f) * (s.width * 0.5f + 0.03f);
   engine::GameObject* slot = e.CreateGameObject(side == DetailSide::Left ? "LeftDoorSlot" : "RightDoorSlot", model);
   slot->transform().SetLocalPosition({x, s.groundClearance, s.cabinOffset});
   (side == DetailSide::Left ? doors->_leftDoorSlot : doors->_rightDoorSlot) = &slot->transform();
-  const float len = s.cabinLength * 0.62f;
-  engine::MeshPtr panel = Moved(engine::MeshBuilder::Box({0.07f, s.chassisHeight * 0.85f, len}), {0, s.chassisHeight * 0.5f, 0});
-  engine::MeshPtr window = Moved(engine::MeshBuilder::Box({0.05f, s.cabinHeight * 0.75f, len * 0.85f}),
-                                 {0, s.chassisHeight + s.cabinHeight * 0.45f, 0});
-  engine::MeshPtr whole = Merge(*panel, *window);
-  const float out = side == DetailSide::Left ? -1.f : 1.f;
-  engine::MeshPtr broken = Broken(*whole, {7.f, out * 9.f, out * -6.f}, {out * 0.06f, -0.05f, 0.08f});
+  const size_t at = side == DetailSide::Left ? 0 : 1;
+  const engine::MeshPtr& whole = meshes.doorWhole[at];
+  const engine::MeshPtr& broken = meshes.doorBroken[at];
   engine::GameObject* go = e.CreateGameObject("Door", &slot->transform());
   auto* r = go->AddComponent<engine::MeshRenderer>(whole, paint);
   r->materials.push_back(glass);
@@ -238,6 +267,9 @@ engine::GameObject* BuildCar(engine::Engine& e, int id) {
   engine::Transform* model = &modelGo->transform();
   static std::array<engine::MeshPtr, std::size(kModels)> bodies;
   if (!bodies[static_cast<size_t>(id)]) bodies[static_cast<size_t>(id)] = engine::MeshBuilder::CarBody(s);
+  static std::array<std::optional<PartMeshes>, std::size(kModels)> partMeshes;
+  std::optional<PartMeshes>& parts = partMeshes[static_cast<size_t>(id)];
+  if (!parts) parts = BuildPartMeshes(m);
   auto* body = looks::AddMesh(e, model, "Body", bodies[static_cast<size_t>(id)], paint);
   body->materials.push_back(glass);
   {
@@ -259,30 +291,28 @@ engine::GameObject* BuildCar(engine::Engine& e, int id) {
   if (m.bed) {
     const float bedZ = s.cabinOffset - s.cabinLength * 0.5f - 0.9f;
     for (float x : {-s.width * 0.5f + 0.05f, s.width * 0.5f - 0.05f})
-      looks::AddMesh(e, model, "BedWall", engine::MeshBuilder::Box({0.08f, 0.3f, 1.6f}), paint,
+      looks::AddMesh(e, model, "BedWall", parts->bedWall, paint,
                      {x, s.groundClearance + s.chassisHeight + 0.15f, bedZ});
   }
   // Bumpers in one of a few trims.
-  auto* bumpers = looks::AddMesh(e, model, "Bumpers", Merge(*Moved(engine::MeshBuilder::Box({s.width * 0.95f, 0.18f, 0.16f}), {0, 0, s.length * 0.5f}),
-                                                           *Moved(engine::MeshBuilder::Box({s.width * 0.95f, 0.18f, 0.16f}), {0, 0, -s.length * 0.5f})),
-                                 looks::Lit({0.15f, 0.15f, 0.16f, 1}), {0, s.groundClearance + 0.12f, 0});
+  auto* bumpers = looks::AddMesh(e, model, "Bumpers", parts->bumpers, looks::Lit({0.15f, 0.15f, 0.16f, 1}),
+                                 {0, s.groundClearance + 0.12f, 0});
   auto* trim = bumpers->gameObject()->AddComponent<MaterialRandomizer>();
   trim->_meshRenderer = bumpers;
   trim->_materialId = 0;
   trim->_materialVariants = {looks::Lit({0.12f, 0.12f, 0.13f, 1}), looks::Lit({0.78f, 0.8f, 0.84f, 1}), looks::Lit({0.45f, 0.46f, 0.5f, 1})};
 
-  DoorViewer* left = Door(e, model, doors, DetailSide::Left, m, paint, glass);
-  DoorViewer* right = Door(e, model, doors, DetailSide::Right, m, paint, glass);
+  DoorViewer* left = Door(e, model, doors, DetailSide::Left, m, *parts, paint, glass);
+  DoorViewer* right = Door(e, model, doors, DetailSide::Right, m, *parts, paint, glass);
 
   // The hood lies on the front of the chassis, in front of the windscreen.
   const float frontZ = s.length * 0.5f;
-  const float cabinFront = s.cabinOffset + s.cabinLength * 0.5f;
-  const float hoodLen = std::max(0.6f, frontZ - cabinFront - 0.05f);
+  const float hoodLen = HoodLength(m);
   engine::GameObject* hoodSlot = e.CreateGameObject("HoodSlot", model);
   hoodSlot->transform().SetLocalPosition({0, s.groundClearance + s.chassisHeight + 0.03f, frontZ - hoodLen * 0.5f});
   hood->_hoodSlot = &hoodSlot->transform();
-  engine::MeshPtr hoodWhole = engine::MeshBuilder::Box({s.width * 0.9f, 0.06f, hoodLen});
-  engine::MeshPtr hoodBroken = Broken(*hoodWhole, {-14.f, 6.f, 4.f}, {0.05f, 0.14f, 0.05f});
+  const engine::MeshPtr& hoodWhole = parts->hoodWhole;
+  const engine::MeshPtr& hoodBroken = parts->hoodBroken;
   engine::GameObject* hoodGo = e.CreateGameObject("Hood", &hoodSlot->transform());
   auto* hoodRenderer = hoodGo->AddComponent<engine::MeshRenderer>(hoodWhole, paint);
   hoodRenderer->castShadow = false;

@@ -281,11 +281,7 @@ void Engine::DestroyNow(GameObject* go) {
       routines_.StopAllOwnedBy(c);
     }
   }
-  if (Transform* p = go->transform_.parent_) {
-    auto& ch = p->children_;
-    ch.erase(std::find(ch.begin(), ch.end(), &go->transform_));
-    go->transform_.parent_ = nullptr;
-  }
+  go->transform_.DetachForDestroy();
   // The callbacks may have changed the tree (a child made in OnDestroy): free what hangs below now.
   subtree.clear();
   CollectSubtree(go, subtree);

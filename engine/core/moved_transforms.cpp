@@ -7,12 +7,18 @@ namespace engine {
 MovedTransforms& MovedTransforms::Of(Engine& engine) { return engine.Module<MovedTransforms>(); }
 
 void MovedTransforms::Watch(Transform& t) {
-  if (t.watchers_++ == 0) t.watch_ = this;
+  if (t.watchers_++ == 0) {
+    t.watch_ = this;
+    t.AddWatchedBelow(1);
+  }
 }
 
 void MovedTransforms::Unwatch(Transform& t) {
   if (t.watchers_ == 0) return;
-  if (--t.watchers_ == 0) t.watch_ = nullptr;
+  if (--t.watchers_ == 0) {
+    t.watch_ = nullptr;
+    t.AddWatchedBelow(-1);
+  }
 }
 
 void MovedTransforms::Add(Transform& t) {

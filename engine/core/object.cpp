@@ -8,71 +8,98 @@
 namespace engine {
 
 // --- Handle registry -----------------------------------------------------------------------------------
+
+namespace detail {
+constinit HandleTable g_handles;
+}  // namespace detail
+
 namespace {
-struct Slot {
-  Object* ptr = nullptr;
-  uint32_t generation = 1;
-};
-struct Registry {
-  std::vector<Slot> slots = std::vector<Slot>(1);  // slot 0 stays empty
-  std::vector<uint32_t> free;
-  size_t live = 0;
-};
-Registry& Reg() {
-  static Registry r;
-  return r;
+void GrowHandles(detail::HandleTable& t) {
+  const uint32_t capacity = t.capacity ? t.capacity * 2 : 1024;
+  auto* slots = new detail::HandleSlot[capacity];
+  std::copy(t.slots, t.slots + t.size, slots);
+  delete[] t.slots;
+  t.slots = slots;
+  t.capacity = capacity;
 }
 }  // namespace
 
 Object::Object() {
-  Registry& r = Reg();
-  uint32_t i;
-  if (!r.free.empty()) {
-    i = r.free.back();
-    r.free.pop_back();
+  detail::HandleTable& t = detail::g_handles;
+  uint32_t i = t.freeTop;
+  if (i) {
+    t.freeTop = t.slots[i].nextFree;
   } else {
-    i = static_cast<uint32_t>(r.slots.size());
-    r.slots.emplace_back();
+    if (t.size == 0) {
+      GrowHandles(t);
+      t.size = 1;  // slot 0 is never handed out
+    }
+    if (t.size == t.capacity) GrowHandles(t);
+    i = t.size++;
   }
-  r.slots[i].ptr = this;
-  handle_ = {i, r.slots[i].generation};
-  ++r.live;
+  t.slots[i].ptr = this;
+  handle_ = {i, t.slots[i].generation};
+  ++t.live;
 }
 
 Object::~Object() {
-  Registry& r = Reg();
-  Slot& s = r.slots[handle_.index];
+  detail::HandleTable& t = detail::g_handles;
+  detail::HandleSlot& s = t.slots[handle_.index];
   s.ptr = nullptr;
   ++s.generation;  // every Ref to this object now reads as empty
-  r.free.push_back(handle_.index);
-  --r.live;
+  s.nextFree = t.freeTop;
+  t.freeTop = handle_.index;
+  --t.live;
 }
-
-Object* Object::Resolve(Handle h) {
-  const Registry& r = Reg();
-  if (h.index >= r.slots.size()) return nullptr;
-  const Slot& s = r.slots[h.index];
-  return s.generation == h.generation ? s.ptr : nullptr;
-}
-
-size_t Object::LiveCount() { return Reg().live; }
 
 // --- Transform -----------------------------------------------------------------------------------------
 
-// Stamps come from one process-wide counter and a change stamps the whole subtree below it, so any
-// change to this transform or an ancestor, including a reparenting, yields a larger version. Pushing
-// down on a write keeps version() O(1): it is read for every renderer and body in every frame, far
-// more often than transforms with many descendants move.
+// Stamps come from one process-wide counter, so a change to this transform or an ancestor, including a
+// reparenting, puts a stamp on the chain larger than any before it.
 namespace {
 uint64_t g_transformStamp = 0;
+}  // namespace
+
+void Transform::Touch() {
+  stamp_ = ++g_transformStamp;
+  MarkVersionStale();
+  NoteMoved();
 }
 
-void Transform::Touch() { Stamp(++g_transformStamp); }
+void Transform::MarkVersionStale() {
+  if (versionStale_) return;
+  versionStale_ = true;
+  for (Transform* c : children_) c->MarkVersionStale();
+}
 
-void Transform::Stamp(uint64_t stamp) {
-  version_ = stamp;
+uint64_t Transform::RefreshVersion() const {
+  uint64_t v = stamp_;
+  if (parent_) v = std::max(v, parent_->version());
+  version_ = v;
+  versionStale_ = false;
+  return v;
+}
+
+// Only watchers hear of a move below them: the walk goes down just the branches that hold one.
+void Transform::NoteMoved() {
   NoteChanged();
-  for (Transform* c : children_) c->Stamp(stamp);
+  if (watchedBelow_ > (watchers_ ? 1u : 0u))
+    for (Transform* c : children_)
+      if (c->watchedBelow_) c->NoteMoved();
+}
+
+void Transform::AddWatchedBelow(int64_t delta) {
+  for (Transform* t = this; t; t = t->parent_) t->watchedBelow_ = static_cast<uint32_t>(t->watchedBelow_ + delta);
+}
+
+void Transform::DetachForDestroy() {
+  if (!parent_) return;
+  stamp_ = std::max(stamp_, version());
+  if (watchedBelow_) parent_->AddWatchedBelow(-static_cast<int64_t>(watchedBelow_));
+  auto& c = parent_->children_;
+  c.erase(std::find(c.begin(), c.end(), this));
+  parent_ = nullptr;
+  // The pinned stamp stands for the chain it left, so nothing below reads another version.
 }
 
 void Transform::NoteChanged() {
@@ -140,10 +167,11 @@ Matrix4 LocalMatrix(const Vector3& p, const Quaternion& q, const Vector3& s) {
 
 // Kept per transform, so siblings share their parent's product and a still object costs a compare.
 Matrix4 Transform::localToWorldMatrix() const {
-  if (worldVersion_ != version_) {
+  const uint64_t v = version();
+  if (worldVersion_ != v) {
     world_ = LocalMatrix(localPosition_, localRotation_, localScale_);
     if (parent_) world_ = parent_->localToWorldMatrix() * world_;
-    worldVersion_ = version_;
+    worldVersion_ = v;
   }
   return world_;
 }
@@ -226,11 +254,15 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   Quaternion wr = rotation();
   Vector3 ws = lossyScale();
   if (parent_) {
+    if (watchedBelow_) parent_->AddWatchedBelow(-static_cast<int64_t>(watchedBelow_));
     auto& c = parent_->children_;
     c.erase(std::find(c.begin(), c.end(), this));
   }
   parent_ = parent;
-  if (parent_) parent_->children_.push_back(this);
+  if (parent_) {
+    parent_->children_.push_back(this);
+    if (watchedBelow_) parent_->AddWatchedBelow(watchedBelow_);
+  }
   if (worldPositionStays) {
     if (parent_) {
       localPosition_ = parent_->InverseTransformPoint(wp);

@@ -32,6 +32,27 @@ struct Handle {
   bool operator==(const Handle&) const = default;
 };
 
+class Object;
+
+namespace detail {
+// The process-wide table behind every handle. Plain data with a constant initialiser, so reading it
+// needs no guard of a first use (every Ref read goes through here), and never freed, so objects that
+// statics destroy at exit still find it.
+struct HandleSlot {
+  Object* ptr = nullptr;
+  uint32_t generation = 1;
+  uint32_t nextFree = 0;  // while free: the slot freed before it (0: none)
+};
+struct HandleTable {
+  HandleSlot* slots = nullptr;
+  uint32_t size = 0;  // slot 0 stays empty once the table exists
+  uint32_t capacity = 0;
+  uint32_t freeTop = 0;  // the slot freed last, reused first (0: none)
+  size_t live = 0;
+};
+extern constinit HandleTable g_handles;
+}  // namespace detail
+
 class Object {
  public:
   Object();
@@ -40,8 +61,13 @@ class Object {
   Object& operator=(const Object&) = delete;
   Handle handle() const { return handle_; }
 
-  static Object* Resolve(Handle h);
-  static size_t LiveCount();  // for tests of slot reuse
+  static Object* Resolve(Handle h) {
+    const detail::HandleTable& t = detail::g_handles;
+    if (h.index >= t.size) return nullptr;
+    const detail::HandleSlot& s = t.slots[h.index];
+    return s.generation == h.generation ? s.ptr : nullptr;
+  }
+  static size_t LiveCount() { return detail::g_handles.live; }  // for tests of slot reuse
 
  private:
   Handle handle_;
@@ -125,17 +151,26 @@ class Transform {
   void Rotate(const Vector3& eulerDegrees);  // in local space
   void LookAt(const Vector3& worldTarget, const Vector3& up = Vec3::up);
 
-  // Bumped on every change of this transform or an ancestor; lets viewers skip work when nothing moved.
-  uint64_t version() const { return version_; }
+  // Larger after every change of this transform or an ancestor, a reparenting included, and the same
+  // while nothing on the chain changes; lets viewers skip work when nothing moved.
+  uint64_t version() const { return versionStale_ ? RefreshVersion() : version_; }
 
  private:
   friend class GameObject;
   friend class Engine;
   friend class MovedTransforms;
   void Touch();
-  void Stamp(uint64_t stamp);
+  uint64_t RefreshVersion() const;
+  // Marks the version of this subtree as to be worked out again.
+  void MarkVersionStale();
+  // Lists this transform and every watched one below it as changed.
+  void NoteMoved();
   // Lists a watched transform as changed without a new version (its layer, its object's fate).
   void NoteChanged();
+  // Counts watched transforms at and below this one on every ancestor's tally, by delta.
+  void AddWatchedBelow(int64_t delta);
+  // Unhooks a subtree that is being freed from its parent, keeping its version from going back.
+  void DetachForDestroy();
 
   GameObject* owner_;
   Transform* parent_ = nullptr;
@@ -143,10 +178,17 @@ class Transform {
   Vector3 localPosition_{0, 0, 0};
   Quaternion localRotation_{1, 0, 0, 0};
   Vector3 localScale_{1, 1, 1};
-  uint64_t version_ = 0;
+  // A change stamps only the transform itself; the version is the largest stamp on the chain up to the
+  // root, worked out when read and kept until a change on the chain marks it stale. Marking stops at a
+  // transform already stale (everything below one is stale too), so a character that moves every frame
+  // with a tall carried stack nobody reads pays for its direct children, not for the whole stack.
+  uint64_t stamp_ = 0;
+  mutable uint64_t version_ = 0;
   MovedTransforms* watch_ = nullptr;  // the list a change goes to, while watched
+  uint32_t watchedBelow_ = 0;         // watched transforms in this subtree, this one included
   uint16_t watchers_ = 0;
-  bool listed_ = false;  // in watch_'s list and not yet read
+  mutable bool versionStale_ = true;  // a stale transform's parent may be fresh, never the reverse
+  bool listed_ = false;               // in watch_'s list and not yet read
   // localToWorldMatrix as of version worldVersion_; any change above or here restamps version_.
   mutable Matrix4 world_{1};
   mutable uint64_t worldVersion_ = UINT64_MAX;

@@ -340,6 +340,18 @@ std::shared_ptr<const PaintLayout> PaintLayout::Build(MeshPtr mesh, int resoluti
     claim[tex[i]] = static_cast<int32_t>(at);
   }
   for (float a : L.area_) L.totalArea_ += a;
+  L.cellCenter_.assign(cellCount, Vector3(0));
+  L.cellHalf_.assign(cellCount, Vector3(0));
+  for (size_t c = 0; c < cellCount; ++c) {
+    if (L.cellStart_[c] == L.cellStart_[c + 1]) continue;
+    Vector3 lo = L.position_[L.cellStart_[c]], hi = lo;
+    for (uint32_t i = L.cellStart_[c] + 1; i < L.cellStart_[c + 1]; ++i) {
+      lo = glm::min(lo, L.position_[i]);
+      hi = glm::max(hi, L.position_[i]);
+    }
+    L.cellCenter_[c] = (lo + hi) * 0.5f;
+    L.cellHalf_[c] = (hi - lo) * 0.5f;
+  }
 
   // Border texels: each uncovered texel next to a covered one takes the paint of the first such.
   std::vector<uint8_t> taken(texels, 0);
@@ -366,7 +378,7 @@ size_t PaintLayout::memoryBytes() const {
   return sizeof(*this) + texel_.capacity() * sizeof(uint32_t) + position_.capacity() * sizeof(Vector3) +
          area_.capacity() * sizeof(float) + borderStart_.capacity() * sizeof(uint32_t) +
          borderTexel_.capacity() * sizeof(uint32_t) + cellStart_.capacity() * sizeof(uint32_t) +
-         painted_.capacity() * sizeof(int);
+         (cellCenter_.capacity() + cellHalf_.capacity()) * sizeof(Vector3) + painted_.capacity() * sizeof(int);
 }
 
 bool RayTriangle(const Vector3& o, const Vector3& d, const Vector3& a, const Vector3& b, const Vector3& c,

@@ -67,9 +67,17 @@ class PaintLayout {
 
   // Every covered texel i whose position p has |linear * (p - center)| <= radius, where linear maps
   // mesh space to world space (the object's transform without its translation); `center` is in mesh
-  // space. Calls fn(i).
+  // space. Calls fn(i), in ascending i.
   template <class Fn>
   void ForEachInSphere(const Vector3& center, float radius, const glm::mat3& linear, Fn&& fn) const;
+
+  // The same texels, a cell of the search grid at a time, so a caller may keep something per cell:
+  // cell(c) says whether to look into cell c at all; then each texel of it in the sphere is handed to
+  // fn(i), and done(c, whole) follows, whole when every texel of the cell was in the sphere.
+  template <class CellFn, class Fn, class DoneFn>
+  void ForEachInSphereByCell(const Vector3& center, float radius, const glm::mat3& linear, CellFn&& cell, Fn&& fn,
+                             DoneFn&& done) const;
+  size_t cellCount() const { return cellStart_.empty() ? 0 : cellStart_.size() - 1; }
 
   // Bytes held by this layout (shared by every object painting the mesh).
   size_t memoryBytes() const;
@@ -91,10 +99,15 @@ class PaintLayout {
   float cellSize_ = 1;
   int cells_[3] = {1, 1, 1};
   std::vector<uint32_t> cellStart_;
+  // Per cell, the box around its texels' positions: a sphere tells from it which cells it misses
+  // and which it holds whole, so only the cells on its rim are tested texel by texel.
+  std::vector<Vector3> cellCenter_;
+  std::vector<Vector3> cellHalf_;
 };
 
-template <class Fn>
-void PaintLayout::ForEachInSphere(const Vector3& center, float radius, const glm::mat3& linear, Fn&& fn) const {
+template <class CellFn, class Fn, class DoneFn>
+void PaintLayout::ForEachInSphereByCell(const Vector3& center, float radius, const glm::mat3& linear, CellFn&& cell,
+                                        Fn&& fn, DoneFn&& done) const {
   if (texel_.empty() || !(radius > 0)) return;
   // The world sphere seen in mesh space is an ellipsoid; its box reaches radius * |row i of inverse|.
   const glm::mat3 inv = glm::inverse(linear);
@@ -107,16 +120,49 @@ void PaintLayout::ForEachInSphere(const Vector3& center, float radius, const glm
     hi[a] = std::min(cells_[a] - 1, static_cast<int>(std::floor(c + r)));
     if (lo[a] > hi[a]) return;
   }
+  // How far linear stretches any vector at most: the square root of a bound on the largest eigenvalue
+  // of its Gram matrix (the largest row sum, exact for a rotation times a scale).
+  float stretch2 = 0;
+  for (int i = 0; i < 3; ++i) {
+    float row = 0;
+    for (int j = 0; j < 3; ++j) row += std::fabs(glm::dot(linear[i], linear[j]));
+    stretch2 = std::max(stretch2, row);
+  }
+  const float stretch = std::sqrt(stretch2);
   const float r2 = radius * radius;
+  const float centerSize = std::fabs(center.x) + std::fabs(center.y) + std::fabs(center.z);
   for (int z = lo[2]; z <= hi[2]; ++z)
     for (int y = lo[1]; y <= hi[1]; ++y) {
       const size_t row = (static_cast<size_t>(z) * cells_[1] + y) * cells_[0];
-      const uint32_t begin = cellStart_[row + lo[0]], end = cellStart_[row + hi[0] + 1];
-      for (uint32_t i = begin; i < end; ++i) {
-        const Vector3 w = linear * (position_[i] - center);
-        if (glm::dot(w, w) <= r2) fn(static_cast<size_t>(i));
+      for (int x = lo[0]; x <= hi[0]; ++x) {
+        const size_t id = row + static_cast<size_t>(x);
+        const uint32_t begin = cellStart_[id], end = cellStart_[id + 1];
+        if (begin == end || !cell(id)) continue;
+        // A cell is missed or held whole only with room to spare: far more than the rounding of the
+        // texel test below, so what is called is exactly what that test alone would pass.
+        const Vector3& cc = cellCenter_[id];
+        const float spread = stretch * glm::length(cellHalf_[id]);
+        const float d = glm::length(linear * (cc - center));
+        const float slack =
+            1e-4f * (radius + stretch * (centerSize + std::fabs(cc.x) + std::fabs(cc.y) + std::fabs(cc.z)) + spread);
+        if (d - spread > radius + slack) continue;
+        const bool whole = d + spread < radius - slack;
+        if (whole) {
+          for (uint32_t i = begin; i < end; ++i) fn(static_cast<size_t>(i));
+        } else {
+          for (uint32_t i = begin; i < end; ++i) {
+            const Vector3 w = linear * (position_[i] - center);
+            if (glm::dot(w, w) <= r2) fn(static_cast<size_t>(i));
+          }
+        }
+        done(id, whole);
       }
     }
+}
+
+template <class Fn>
+void PaintLayout::ForEachInSphere(const Vector3& center, float radius, const glm::mat3& linear, Fn&& fn) const {
+  ForEachInSphereByCell(center, radius, linear, [](size_t) { return true; }, fn, [](size_t, bool) {});
 }
 
 // Nearest hit of a ray (origin, direction, both in mesh space) on the mesh's triangles, either side;

@@ -18,6 +18,18 @@ namespace {
 
 uint8_t Byte(float f) { return static_cast<uint8_t>(std::lround(Clamp01(f) * 255.f)); }
 
+uint32_t Word(const uint8_t rgba[4]) {
+  uint32_t w;
+  std::memcpy(&w, rgba, 4);
+  return w;
+}
+
+// Alpha 1 is never a texel's: texels are unpainted (all 0) or painted (alpha 255).
+const uint32_t kMixedCell = [] {
+  const uint8_t mixed[4] = {0, 0, 0, 1};
+  return Word(mixed);
+}();
+
 // Slab test of a ray against a box; misses behind the origin.
 bool RayHitsBox(const Bounds& b, const Vector3& o, const Vector3& d) {
   float t0 = 0, t1 = 1e30f;
@@ -59,6 +71,7 @@ bool PaintableMesh::Prepare() {
   if (r && r->mesh != layout->mesh()) r->mesh = layout->mesh();
   const int res = layout->resolution();
   mask_.assign(static_cast<size_t>(res) * static_cast<size_t>(res) * 4, 0);
+  cellColour_.assign(layout->cellCount(), 0);
   dirty_ = {0, 0, res, res};
   ++version_;
   return true;
@@ -76,16 +89,30 @@ int PaintableMesh::PaintSphere(const Vector3& worldCenter, float radius, const V
   const Matrix4 toWorld = transform().localToWorldMatrix();
   const Vector3 center = Vector3(glm::inverse(toWorld) * Vector4(worldCenter, 1));
   const uint8_t rgba[4] = {Byte(color.r), Byte(color.g), Byte(color.b), 255};
+  const uint32_t word = Word(rgba);
   int changed = 0;
-  layout->ForEachInSphere(center, radius, glm::mat3(toWorld), [&](size_t i) {
-    const uint32_t t = layout->texel(i);
-    const uint8_t* p = mask_.data() + static_cast<size_t>(t) * 4;
-    if (std::memcmp(p, rgba, 4) == 0) return;
-    if (p[3] == 0) paintedArea_ += layout->area(i);
-    Set(t, rgba);
-    for (uint32_t b : layout->border(i)) Set(b, rgba);
-    ++changed;
-  });
+  int changedBefore = 0;
+  layout->ForEachInSphereByCell(
+      center, radius, glm::mat3(toWorld),
+      [&](size_t cell) {
+        changedBefore = changed;
+        return cellColour_[cell] != word;
+      },
+      [&](size_t i) {
+        const uint32_t t = layout->texel(i);
+        const uint8_t* p = mask_.data() + static_cast<size_t>(t) * 4;
+        if (std::memcmp(p, rgba, 4) == 0) return;
+        if (p[3] == 0) paintedArea_ += layout->area(i);
+        Set(t, rgba);
+        for (uint32_t b : layout->border(i)) Set(b, rgba);
+        ++changed;
+      },
+      [&](size_t cell, bool whole) {
+        if (whole)
+          cellColour_[cell] = word;
+        else if (changed != changedBefore)
+          cellColour_[cell] = kMixedCell;
+      });
   if (changed) ++version_;
   return changed;
 }
@@ -93,6 +120,7 @@ int PaintableMesh::PaintSphere(const Vector3& worldCenter, float radius, const V
 void PaintableMesh::Clear() {
   if (mask_.empty() || paintedArea_ == 0) return;
   std::fill(mask_.begin(), mask_.end(), 0);
+  std::fill(cellColour_.begin(), cellColour_.end(), 0);
   paintedArea_ = 0;
   dirty_ = {0, 0, layout->resolution(), layout->resolution()};
   ++version_;
@@ -124,7 +152,9 @@ PaintRect PaintableMesh::TakeDirtyRect() {
   return r;
 }
 
-size_t PaintableMesh::memoryBytes() const { return sizeof(*this) + mask_.capacity(); }
+size_t PaintableMesh::memoryBytes() const {
+  return sizeof(*this) + mask_.capacity() + cellColour_.capacity() * sizeof(uint32_t);
+}
 
 // --- Finding targets ------------------------------------------------------------------------------------
 

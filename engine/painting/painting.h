@@ -63,6 +63,9 @@ class PaintableMesh : public Component {
   void Set(uint32_t texel, const uint8_t rgba[4]);
 
   std::vector<uint8_t> mask_;
+  // Per cell of the layout's search grid, the one colour (RGBA as one word) every covered texel of the
+  // cell holds, or kMixedCell: a stroke over paint of its own colour then skips the cells it holds.
+  std::vector<uint32_t> cellColour_;
   double paintedArea_ = 0;
   PaintRect dirty_;
   uint64_t version_ = 0;

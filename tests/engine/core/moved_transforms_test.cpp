@@ -87,6 +87,63 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"SameLayerSet", [](auto&, auto*, auto* c) { c->SetLayer(c->layer()); }, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A move reaches watched transforms however deep below and through unwatched ones, and stops reaching
+// them once they leave the subtree (reparented, freed) or stop being watched. root > mid > leaf, with
+// leaf watched; `act` rearranges, then root and then the other root "away" are moved.
+struct DeepCase {
+  const char* name;
+  std::function<void(engine::Engine&, GameObject* mid, GameObject* leaf, GameObject* away)> act;
+  Names listedByRoot, listedByAway;
+};
+class DeepWatches : public Moved, public ::testing::WithParamInterface<DeepCase> {};
+
+TEST_P(DeepWatches, FollowTheSubtreeTheWatchedObjectIsIn) {
+  GameObject* root = Make("root");
+  GameObject* mid = Make("mid", &root->transform());
+  Make("sibling", &root->transform());
+  GameObject* leaf = Make("leaf", &mid->transform());
+  GameObject* away = Make("away");
+  list().Watch(leaf->transform());
+  GetParam().act(engine, mid, leaf, away);
+  Frame();
+  Read();
+  root->transform().SetPosition(Vector3(1, 0, 0));
+  EXPECT_EQ(Read(), GetParam().listedByRoot);
+  away->transform().SetPosition(Vector3(0, 0, 1));
+  EXPECT_EQ(Read(), GetParam().listedByAway);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moved, DeepWatches,
+    ::testing::Values(
+        DeepCase{"Untouched", [](auto&, auto*, auto*, auto*) {}, {"leaf"}, {}},
+        DeepCase{"LeafMovedAway", [](auto&, auto*, auto* l, auto* a) { l->transform().SetParent(&a->transform()); },
+                 {}, {"leaf"}},
+        DeepCase{"MidMovedAway", [](auto&, auto* m, auto*, auto* a) { m->transform().SetParent(&a->transform()); },
+                 {}, {"leaf"}},
+        DeepCase{"MidWatchedTooThenLeafUnwatched",
+                 [](auto& e, auto* m, auto* l, auto*) {
+                   MovedTransforms::Of(e).Watch(m->transform());
+                   MovedTransforms::Of(e).Unwatch(l->transform());
+                 },
+                 {"mid"}, {}},
+        DeepCase{"LeafUnwatched", [](auto& e, auto*, auto* l, auto*) { MovedTransforms::Of(e).Unwatch(l->transform()); },
+                 {}, {}},
+        DeepCase{"LeafFreed", [](auto& e, auto*, auto* l, auto*) { e.Destroy(l); }, {}, {}},
+        DeepCase{"MidFreedAfterLeafLeft",
+                 [](auto& e, auto* m, auto* l, auto* a) {
+                   l->transform().SetParent(&a->transform());
+                   e.Destroy(m);
+                 },
+                 {}, {"leaf"}},
+        DeepCase{"NewWatchedChildOfAway",
+                 [](auto& e, auto*, auto*, auto* a) {
+                   GameObject* n = e.CreateGameObject("new", &a->transform());
+                   MovedTransforms::Of(e).Watch(n->transform());
+                 },
+                 {"leaf"}, {"new"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Moved, OnlyWatchedObjectsAreListedAndWatchesAreCounted) {
   GameObject* a = Make("a");
   GameObject* b = Make("b");

@@ -2,6 +2,9 @@
 // sibling order.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "core_fixture.h"
 
 namespace core_test {
@@ -350,6 +353,58 @@ INSTANTIATE_TEST_SUITE_P(
         VersionCase{"ChildReparented", [](const Chain& c) { c.below->SetParent(c.outside); }, false},
         VersionCase{"OtherRootMoved", [](const Chain& c) { c.outside->SetLocalPosition({9, 9, 9}); }, false}),
     [](const testing::TestParamInfo<VersionCase>& i) { return std::string(i.param.name); });
+
+// Versions read after every step of a run of changes, in a tree where some transforms are read often
+// and others seldom: each one changes exactly when it or one of its ancestors did in that step.
+TEST_F(TransformTest, VersionsReadBetweenChangesFollowEveryStep) {
+  GameObject* a = Make("a");
+  GameObject* b = Make("b", &a->transform());
+  GameObject* c = Make("c", &b->transform());
+  GameObject* d = Make("d", &c->transform());
+  GameObject* e = Make("e", &a->transform());
+  GameObject* f = Make("f");
+  std::vector<GameObject*> all{a, b, c, d, e, f};
+  std::vector<uint64_t> seen;
+  for (GameObject* g : all) seen.push_back(g->transform().version());
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    GameObject* changed;  // the transform whose subtree moves
+  };
+  const Step steps[] = {
+      {"c moved", [&] { c->transform().SetLocalPosition({0, 1, 0}); }, c},
+      {"a moved", [&] { a->transform().SetLocalPosition({1, 0, 0}); }, a},
+      {"d moved", [&] { d->transform().SetLocalScale({2, 2, 2}); }, d},
+      {"c under e", [&] { c->transform().SetParent(&e->transform()); }, c},
+      {"e turned", [&] { e->transform().SetLocalEulerAngles({0, 45, 0}); }, e},
+      {"b moved", [&] { b->transform().SetLocalPosition({0, 0, 2}); }, b},
+      {"a under f", [&] { a->transform().SetParent(&f->transform()); }, a},
+      {"f moved", [&] { f->transform().SetLocalPosition({0, 3, 0}); }, f},
+      {"d to the root", [&] { d->transform().SetParent(nullptr); }, d},
+      {"e moved", [&] { e->transform().SetLocalPosition({5, 0, 0}); }, e},
+  };
+  for (size_t k = 0; k < std::size(steps); ++k) {
+    // Some of the tree is read half-way through, so caches of different ages meet the next change.
+    if (k % 2) {
+      (void)d->transform().version();
+      (void)b->transform().localToWorldMatrix();
+    }
+    steps[k].change();
+    for (size_t i = 0; i < all.size(); ++i) {
+      const uint64_t now = all[i]->transform().version();
+      const bool moved = all[i]->transform().IsChildOf(&steps[k].changed->transform());
+      if (moved)
+        EXPECT_GT(now, seen[i]) << steps[k].name << ": " << all[i]->name();
+      else
+        EXPECT_EQ(now, seen[i]) << steps[k].name << ": " << all[i]->name();
+      EXPECT_EQ(all[i]->transform().version(), now) << "a second read agrees";
+      EXPECT_THAT(Vector3(all[i]->transform().localToWorldMatrix() * engine::Vector4(0, 0, 0, 1)),
+                  Near(all[i]->transform().position()))
+          << steps[k].name << ": " << all[i]->name();
+      seen[i] = now;
+    }
+  }
+}
 
 TEST_F(TransformTest, LocalToWorldMatrixComposesTranslateRotateScaleUpTheChain) {
   struct Pose {

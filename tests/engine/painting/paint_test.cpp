@@ -2,7 +2,12 @@
 // changed rectangle the renderer uploads, and a fill meter over several counters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/ui/graphic.h"
 #include "painting_fixture.h"
 
@@ -121,6 +126,61 @@ TEST_F(Paint, OnlyChangedTexelsAreMarkedForUploadAndRepaintingTheSameColourChang
   const size_t t = (static_cast<size_t>(first.y0 + first.height() / 2) * 128 + first.x0 + first.width() / 2) * 4;
   EXPECT_EQ((std::vector<uint8_t>(quad->mask().begin() + long(t), quad->mask().begin() + long(t) + 4)),
             (std::vector<uint8_t>{0, 0, 255, 255}));
+}
+
+// A run of strokes on a car body, moved, turned and stretched, lays exactly what testing every covered
+// texel against the sphere would lay, in the same order: the same mask bytes, the same painted area to
+// the last bit and the same count of changed texels. Brushes of many sizes, a few colours again and
+// again (so strokes meet paint of their own colour whole and in part), a wipe half-way.
+TEST_F(Paint, StrokesLayWhatATexelByTexelTestLays) {
+  PaintableMesh* body = AddPaintable("Body", MeshBuilder::CarBody(), {3, 0.5f, -2}, 128, {0});
+  Transform& t = body->transform();
+  t.SetRotation(Euler(10, 35, -5));
+  t.SetLocalScale({1.3f, 0.8f, 1.1f});
+  const PaintLayout& layout = *body->layout;
+  std::vector<uint8_t> mask = body->mask();
+  double area = 0;
+  auto reference = [&](const Vector3& worldCentre, float radius, const Vector4& colour) {
+    const Matrix4 toWorld = t.localToWorldMatrix();
+    const Vector3 centre = Vector3(glm::inverse(toWorld) * Vector4(worldCentre, 1));
+    const glm::mat3 linear(toWorld);
+    const uint8_t rgba[4] = {static_cast<uint8_t>(std::lround(colour.r * 255)),
+                             static_cast<uint8_t>(std::lround(colour.g * 255)),
+                             static_cast<uint8_t>(std::lround(colour.b * 255)), 255};
+    int changed = 0;
+    for (size_t i = 0; i < layout.texelCount(); ++i) {
+      const Vector3 w = linear * (layout.position(i) - centre);
+      uint8_t* p = mask.data() + static_cast<size_t>(layout.texel(i)) * 4;
+      if (glm::dot(w, w) > radius * radius || std::equal(rgba, rgba + 4, p)) continue;
+      if (p[3] == 0) area += layout.area(i);
+      std::copy(rgba, rgba + 4, p);
+      for (uint32_t b : layout.border(i)) std::copy(rgba, rgba + 4, mask.data() + static_cast<size_t>(b) * 4);
+      ++changed;
+    }
+    return changed;
+  };
+  const Vector4 colours[] = {kRed, kBlue, {0.2f, 0.8f, 0.3f, 1}};
+  RandomStream random;
+  random.Seed(17);
+  int changedAtAll = 0;
+  for (int stroke = 0; stroke < 60; ++stroke) {
+    if (stroke == 30) {
+      body->Clear();
+      std::fill(mask.begin(), mask.end(), 0);
+      area = 0;
+    }
+    // Centres on the surface and off it, in every part of the body.
+    const size_t at = static_cast<size_t>(random.Range(0, static_cast<int>(layout.texelCount())));
+    const Vector3 centre = t.TransformPoint(layout.position(at)) + Vector3(random.Range(-0.2f, 0.2f), random.Range(-0.2f, 0.2f), 0);
+    const float radius = random.Range(0.05f, 1.2f);
+    const Vector4& colour = colours[stroke % 5 < 3 ? 0 : stroke % 5 - 2];
+    const int expected = reference(centre, radius, colour);
+    ASSERT_EQ(body->PaintSphere(centre, radius, colour), expected) << "stroke " << stroke;
+    ASSERT_TRUE(body->mask() == mask) << "stroke " << stroke;
+    ASSERT_EQ(body->paintedArea(), area) << "stroke " << stroke;
+    changedAtAll += expected > 0;
+  }
+  EXPECT_GT(changedAtAll, 30) << "most strokes lay paint";
 }
 
 TEST_F(Paint, WithoutAMeshThereIsNothingToPaintAndItIsSaidOnce) {

@@ -3,7 +3,10 @@
 #include <fstream>
 #include <unistd.h>
 
+#include <vector>
+
 #include "game/garage/model/garage_service.h"
+#include "game/garage/viewers/detail_viewers.h"
 #include "garage_fixture.h"
 
 namespace garage_testing {
@@ -108,6 +111,32 @@ TEST_F(CatalogueWorld, TheShippedCatalogueHasId0OfEveryKindTheCarAsksFor) {
 
 namespace garage_testing {
 namespace {
+
+// The yard's cars of one model are built from one set of part meshes, and each car still shows its
+// own damage: a door broken on one car and whole on another, with both cars' doors showing theirs.
+TEST_F(CatalogueWorld, YardCarsOfAModelShareTheirPartMeshesAndEachShowsItsOwnDamage) {
+  using Assets::Core::Cars::DoorViewer;
+  std::vector<DoorViewer*> doors;  // the left door of every car made
+  bool sawBroken = false, sawWhole = false;
+  for (uint64_t seed = 1; seed < 40 && !(sawBroken && sawWhole); ++seed) {
+    engine::Random::InitState(seed);
+    engine::GameObject* car = world->Instantiate(content::kCarTemplates[0]);
+    ASSERT_NE(car, nullptr);
+    std::vector<DoorViewer*> viewers;
+    car->GetComponentsInChildren(viewers);
+    ASSERT_EQ(viewers.size(), 2u);
+    DoorViewer* left = viewers[0]->_side == Assets::Core::Cars::DetailSide::Left ? viewers[0] : viewers[1];
+    (left->IsBroken() ? sawBroken : sawWhole) = true;
+    doors.push_back(left);
+  }
+  ASSERT_TRUE(sawBroken && sawWhole) << "some car with a broken left door and some with a whole one";
+  for (DoorViewer* d : doors) {
+    EXPECT_EQ(d->meshes[0], doors.front()->meshes[0]) << "one broken door mesh for the model";
+    EXPECT_EQ(d->meshes[1], doors.front()->meshes[1]) << "one whole door mesh for the model";
+    EXPECT_NE(d->meshes[0], d->meshes[1]);
+    EXPECT_EQ(d->meshFilter->mesh, d->meshes[d->IsBroken() ? 0 : 1]) << "each car shows its own door";
+  }
+}
 
 TEST_F(CatalogueWorld, TheGarageServiceLogsEachSaveAndLoadOfTheRegistry) {
   using Assets::Core::Cars::GarageService;
