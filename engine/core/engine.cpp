@@ -14,7 +14,7 @@ std::atomic<uint64_t> g_nextId{1};
 
 Engine::Engine() : id_(g_nextId.fetch_add(1, std::memory_order_relaxed)) {
   g_current = this;
-  for (auto& l : lists_) l.reserve(1024);
+  for (auto& w : walks_) w.reserve(1024);
   pendingStart_.reserve(256);
   destroyQueue_.reserve(256);
 }
@@ -100,12 +100,9 @@ GameObject* Engine::CreateGameObject(std::string name, Transform* parent) {
 void Engine::OnAttached(Component* c) {
   c->serial_ = ++nextSerial_;
   index_.Add(c, c->owner_->serial_, c->serial_);
-  for (int k = 0; k < 3; ++k) {
-    if (c->callbacks_ & (1 << k)) {
-      c->listIndex_[k] = static_cast<uint32_t>(lists_[k].size());
-      lists_[k].push_back(c);
-    }
-  }
+  for (int k = 0; k < 3; ++k)
+    if (c->callbacks_ & (1 << k)) ++overriding_[k];
+  ++switches_;
   GameObject* go = c->owner_;
   if (buildDepth_ > 0) {
     if (!go->building_) {
@@ -116,6 +113,40 @@ void Engine::OnAttached(Component* c) {
     return;
   }
   if (go->activeInHierarchy_ && !go->building_) AwakeAndEnable(c);
+}
+
+void Engine::OnEnabledChanged(Component* c) {
+  ++switches_;
+  Relist(c);
+  if (!c->awoken_ || c->destroying_) return;
+  if (c->enabled_ && c->owner_->activeInHierarchy_)
+    EnableCallbacks(c);
+  else if (!c->enabled_)
+    DisableCallbacks(c);
+}
+
+void Engine::Relist(Component* c) {
+  if (!c->callbacks_) return;
+  const bool run = c->started_ && c->enabled_ && !c->destroying_ && c->owner_->activeInHierarchy_;
+  if (run == c->running_) return;
+  c->running_ = run;
+  for (int k = 0; k < 3; ++k) {
+    if (!(c->callbacks_ & (1 << k))) continue;
+    std::vector<Running>& w = walks_[k];
+    auto it = std::lower_bound(w.begin(), w.end(), c->serial_,
+                               [](const Running& r, uint64_t serial) { return r.serial < serial; });
+    const bool kept = it != w.end() && it->serial == c->serial_;
+    if (!run) {
+      if (kept) it->component = nullptr;
+      walkHoles_[k] = true;
+    } else if (kept) {
+      it->component = c;
+    } else {
+      const size_t at = static_cast<size_t>(it - w.begin());
+      w.insert(it, Running{c->serial_, c});
+      if (walking_ == k && at <= walkAt_) ++walkAt_;  // the walk goes on from the same component
+    }
+  }
 }
 
 void Engine::AwakeAndEnable(Component* c) {
@@ -142,6 +173,8 @@ void Engine::DisableCallbacks(Component* c) {
 
 void Engine::ActivateSubtree(GameObject* go) {
   go->activeInHierarchy_ = true;
+  ++switches_;
+  for (size_t i = 0; i < go->components_.size(); ++i) Relist(go->components_[i].get());
   if (!go->building_) {
     // Index loop: Awake may add components.
     for (size_t i = 0; i < go->components_.size(); ++i) {
@@ -157,8 +190,10 @@ void Engine::ActivateSubtree(GameObject* go) {
 
 void Engine::DeactivateSubtree(GameObject* go) {
   go->activeInHierarchy_ = false;
+  ++switches_;
   for (size_t i = 0; i < go->components_.size(); ++i) {
     Component* c = go->components_[i].get();
+    Relist(c);
     DisableCallbacks(c);
     routines_.StopAllOwnedBy(c);
   }
@@ -196,6 +231,8 @@ void Engine::Destroy(Component* c) {
   if (!c || c->destroying_) return;
   c->destroying_ = true;
   ++componentsDestroyedAlone_;
+  ++switches_;
+  Relist(c);
   if (c->owner_) c->owner_->transform_.NoteChanged();  // a watcher of the object may read its components
   destroyQueue_.push_back(c->handle());
 }
@@ -238,17 +275,29 @@ void Engine::EndBuild() {
 }
 
 void Engine::Unlist(Component* c) {
-  for (int k = 0; k < 3; ++k) {
-    if (c->listIndex_[k] != UINT32_MAX) {
-      lists_[k][c->listIndex_[k]] = nullptr;
-      c->listIndex_[k] = UINT32_MAX;
-      listsDirty_ = true;
-    }
-  }
+  ++switches_;
+  c->destroying_ = true;  // out of the walks for good, whatever its other flags say
+  Relist(c);
+  for (int k = 0; k < 3; ++k)
+    if (c->callbacks_ & (1 << k)) --overriding_[k];
+}
+
+void Engine::CompactWalk(int which) {
+  if (!walkHoles_[which] || walking_ == which) return;
+  std::erase_if(walks_[which], [](const Running& r) { return r.component == nullptr; });
+  walkHoles_[which] = false;
+}
+
+size_t Engine::runningCount() const {
+  size_t n = 0;
+  for (const auto& w : walks_)
+    for (const Running& r : w) n += r.component ? 1 : 0;
+  return n;
 }
 
 void Engine::CallDestroy(Component* c) {
   c->destroying_ = true;
+  Relist(c);
   if (c->awoken_ && !c->destroyCalled_) {
     c->destroyCalled_ = true;
     c->OnDestroy();
@@ -328,19 +377,7 @@ void Engine::ProcessDestroyQueue() {
 }
 
 void Engine::CompactLists() {
-  if (listsDirty_) {
-    for (int k = 0; k < 3; ++k) {
-      auto& l = lists_[k];
-      size_t w = 0;
-      for (size_t r = 0; r < l.size(); ++r) {
-        if (!l[r]) continue;
-        l[r]->listIndex_[k] = static_cast<uint32_t>(w);
-        l[w++] = l[r];
-      }
-      l.resize(w);
-    }
-    listsDirty_ = false;
-  }
+  for (int k = 0; k < 3; ++k) CompactWalk(k);
   if (objectsDirty_) {
     size_t w = 0;
     for (size_t r = 0; r < objects_.size(); ++r) {
@@ -457,23 +494,30 @@ void Engine::RunPendingStarts() {
     if (!c || c->started_) continue;
     if (!c->isActiveAndEnabled() || !c->awoken_) continue;  // re-queued by its next OnEnable
     c->started_ = true;
+    Relist(c);
     c->Start();
   }
   pendingStart_.clear();
 }
 
-void Engine::RunList(int which) {
-  auto& l = lists_[which];
-  const size_t n = l.size();  // components added during the walk start next frame anyway
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = l[i];
-    if (!c || !c->started_ || !c->enabled_ || c->destroying_ || !c->owner_->activeInHierarchy_) continue;
-    switch (which) {
-      case 0: c->Update(); break;
-      case 1: c->FixedUpdate(); break;
-      default: c->LateUpdate(); break;
-    }
+template <int kWhich>
+void Engine::Walk() {
+  CompactWalk(kWhich);
+  const std::vector<Running>& w = walks_[kWhich];
+  walking_ = kWhich;
+  // Every entry runs now, or is a hole; a component that starts running during the walk is put in at
+  // its place, so it runs in this walk when that place is still ahead.
+  for (walkAt_ = 0; walkAt_ < w.size(); ++walkAt_) {
+    Component* c = w[walkAt_].component;
+    if (!c) continue;
+    if constexpr (kWhich == 0)
+      c->Update();
+    else if constexpr (kWhich == 1)
+      c->FixedUpdate();
+    else
+      c->LateUpdate();
   }
+  walking_ = -1;
 }
 
 void Engine::Tick(float rawDelta) {
@@ -493,18 +537,18 @@ void Engine::Tick(float rawDelta) {
     t.fixedTime += t.fixedDeltaTime;
     RunPendingStarts();  // outside the step: Start reads the frame's time, not the step's
     t.inFixedStep = true;
-    RunList(1);
+    Walk<1>();
     for (size_t i = 0; i < systems_.size(); ++i)
       if (systems_[i]) systems_[i]->OnFixedStep();
     t.inFixedStep = false;
   }
 
   RunPendingStarts();
-  RunList(0);
+  Walk<0>();
   routines_.Step(t.frameCount, t.time, t.unscaledTime);
   for (size_t i = 0; i < systems_.size(); ++i)
     if (systems_[i]) systems_[i]->OnAfterUpdate();
-  RunList(2);
+  Walk<2>();
   for (size_t i = 0; i < systems_.size(); ++i)
     if (systems_[i]) systems_[i]->OnAfterLateUpdate();
 

@@ -166,25 +166,38 @@ class Engine {
   void RemoveSystem(System* s);
   void SetApplicationPaused(bool paused);
 
-  // Lists the Engine walks each frame; exposed for the engine's own modules and benchmarks.
-  size_t updateCount() const { return lists_[0].size(); }
+  // Components attached and not yet freed that override Update; exposed for benchmarks.
+  size_t updateCount() const { return overriding_[0]; }
+  // Components walked per frame: started, enabled, on an active object, not queued for destruction,
+  // counted once per callback they override (Update, FixedUpdate, LateUpdate).
+  size_t runningCount() const;
+  // Bumped whenever a component's isActiveAndEnabled() may have changed: enabled or disabled, its
+  // object activated or deactivated, attached, queued for destruction or freed. A watcher of a few
+  // components' switches skips the frames in which it did not move.
+  uint64_t switches() const { return switches_; }
 
  private:
   friend class GameObject;
   friend class Component;
   friend class Transform;
   void OnAttached(Component* c);
+  void OnEnabledChanged(Component* c);
+  // Brings c's place in the walks in line with whether it runs now; called on every change of a flag
+  // that decides it.
+  void Relist(Component* c);
   void AwakeAndEnable(Component* c);
   void EnableCallbacks(Component* c);
   void DisableCallbacks(Component* c);
   void ActivateSubtree(GameObject* go);
   void DeactivateSubtree(GameObject* go);
   void RunPendingStarts();
-  void RunList(int which);
+  template <int kWhich>
+  void Walk();
   void ProcessDestroyQueue();
   void DestroyNow(GameObject* go);
   void DestroyComponentNow(Component* c);
   void Unlist(Component* c);
+  void CompactWalk(int which);
   void CompactLists();
   void FinishSceneLoad();
   void MarkDestroying(GameObject* go);
@@ -234,8 +247,19 @@ class Engine {
   TimeState time_;
   RoutineScheduler routines_;
   std::vector<std::unique_ptr<GameObject>> objects_;
-  std::vector<Component*> lists_[3];  // update, fixed, late; null entries are compacted at frame end
-  bool listsDirty_ = false;
+  // The components each walk (update, fixed, late) calls, in attach order. A component that stops
+  // running leaves an entry with no component, compacted outside the walks; one that starts running
+  // again goes back to its place, found by its attach number.
+  struct Running {
+    uint64_t serial;
+    Component* component;
+  };
+  std::vector<Running> walks_[3];
+  bool walkHoles_[3] = {false, false, false};
+  int walking_ = -1;     // the walk under way, if any
+  size_t walkAt_ = 0;    // its position: an entry put in before it moves it on by one
+  size_t overriding_[3] = {0, 0, 0};
+  uint64_t switches_ = 0;
   std::vector<Handle> pendingStart_;
   std::vector<Handle> buildPending_;  // objects created inside the current build scope
   int buildDepth_ = 0;
