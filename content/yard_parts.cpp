@@ -43,6 +43,10 @@ void NavMeshKeeper::Start() {
 }
 
 bool NavMeshKeeper::Changed() {
+  // No component anywhere was switched since the last look: no obstacle came or went either.
+  const uint64_t switches = gameObject()->engine()->switches();
+  if (_active.size() == _obstacles.size() && switches == _switches) return false;
+  _switches = switches;
   bool changed = _active.size() != _obstacles.size();
   _active.resize(_obstacles.size(), false);
   for (size_t i = 0; i < _obstacles.size(); ++i) {
