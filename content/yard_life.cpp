@@ -34,6 +34,7 @@ std::string MoneyPopups::Describe(int delta) { return (delta < 0 ? "-$" : "+$") 
 void MoneyPopups::Start() {
   using Assets::Core::Infrastructure::Services::AllServices;
   using Assets::Core::Infrastructure::Services::MoneyService;
+  _life = &YardLife();
   auto* money = AllServices::Instance().Single<MoneyService>();
   if (!money) return;
   _last = money->CountMoney.Value();
@@ -49,7 +50,7 @@ void MoneyPopups::Start() {
 }
 
 void MoneyPopups::Emit() {
-  const YardLifeSettings& s = YardLife();
+  const YardLifeSettings& s = *_life;
   engine::GameObject* go = gameObject()->engine()->CreateGameObject("MoneyPopup");
   go->transform().SetPosition(transform().position() + engine::Vector3{0, s.moneyPopupHeight, 0});
   auto* label = go->AddComponent<engine::WorldLabel>();
@@ -64,7 +65,7 @@ void MoneyPopups::Emit() {
 }
 
 void MoneyPopups::Update() {
-  const YardLifeSettings& s = YardLife();
+  const YardLifeSettings& s = *_life;
   const float dt = engine::Time::deltaTime();
   if (_gathering >= 0) _gathering += dt;
   if (_pending != 0 && _gathering >= s.moneyPopupGather) Emit();
@@ -81,6 +82,7 @@ void MoneyPopups::Update() {
 }
 
 void WalkCycle::Start() {
+  _life = &YardLife();
   engine::Transform* body = _body.get();
   if (!body) return;
   struct Named {
@@ -99,7 +101,7 @@ void WalkCycle::Start() {
 }
 
 void WalkCycle::Update() {
-  const YardLifeSettings& s = YardLife();
+  const YardLifeSettings& s = *_life;
   const looks::WalkBobClip* walk = _walk.get();
   const engine::Animator* a = _animator.get();
   if (!walk || !a) return;
