@@ -80,12 +80,13 @@ void LevelActivator::Apply(int level) {
 }
 
 void ScreenFollower::LateUpdate() {
+  // What follows is only looked at (a progress ring passes the pointer through), so an unseen frame
+  // skips the projection and the layout.
+  if (!engine::RenderScene::Drawing(*gameObject()->engine())) return;
   engine::RectTransform* rect = _rect.get();
   const engine::Transform* target = _target.get();
   const engine::Camera* cam = engine::Camera::main();
-  // What follows is only looked at (a progress ring passes the pointer through), so an unseen frame
-  // skips the projection and the layout.
-  if (!rect || !target || !cam || !engine::RenderScene::Drawing(*gameObject()->engine())) return;
+  if (!rect || !target || !cam) return;
   const engine::Vector3 sp = cam->WorldToScreenPoint(target->position() + _offset);
   const engine::RectTransform* parent =
       rect->transform().parent() ? rect->transform().parent()->gameObject()->GetComponent<engine::RectTransform>() : nullptr;
