@@ -133,8 +133,16 @@ void WalkCycle::Update() {
   }
 }
 
+// The look follows the pivot only while a pop or bump plays; between them the component is switched off,
+// so the frame walks past it (its connections and routines go on regardless).
+void PurchaseConfetti::SetPopping(bool popping) {
+  _popping = popping;
+  SetEnabled(popping);
+}
+
 void PurchaseConfetti::Start() {
   auto* machine = _machine.get();
+  SetPopping(false);
   if (!machine) return;
   _since = gameObject()->engine()->time().unscaledTime;
   for (const auto& ref : _levels)
@@ -176,7 +184,7 @@ void PurchaseConfetti::TakeSites(const engine::Transform& pivot) {
 }
 
 void PurchaseConfetti::Settle() {
-  _popping = false;
+  SetPopping(false);
   Follow(1.f);
 }
 
@@ -186,7 +194,7 @@ void PurchaseConfetti::Bump() {
   if (!pivot || _popping || !pivot->gameObject()->activeInHierarchy()) return;
   const YardLifeSettings& s = YardLife();
   TakeSites(*pivot);
-  _popping = true;
+  SetPopping(true);
   ++_bumps;
   engine::Sequence::Create()
       .Append(engine::Tween::Scale(_pivot, engine::Vector3{1, 1, 1} * s.bumpScale, s.bumpSeconds * 0.35f, engine::Ease::OutQuad))
@@ -202,7 +210,7 @@ engine::Routine PurchaseConfetti::Pop() {
   const YardLifeSettings& s = YardLife();
   TakeSites(*pivot);
   pivot->SetLocalScale(engine::Vector3{1, 1, 1} * s.popFrom);
-  _popping = true;
+  SetPopping(true);
   Follow(s.popFrom);
   ++_pops;
   // The body shows after the machine's form delay; the pop plays from then, all of it in sight.

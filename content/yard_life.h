@@ -114,6 +114,7 @@ class PurchaseConfetti : public engine::Component {
   void TakeSites(const engine::Transform& pivot);
   void Follow(float scale);
   void Settle();
+  void SetPopping(bool popping);
   bool IsPurchase() const;
   std::vector<Piece> _look;
   bool _popping = false;

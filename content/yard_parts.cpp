@@ -119,6 +119,7 @@ void MoveHint::LateUpdate() {
 void MoveHint::Hide() {
   _watching = false;
   if (engine::GameObject* hint = _hint.get()) hint->SetActive(false);
+  SetEnabled(false);  // for good: nothing more to watch, so the frame walks past it
 }
 
 void StackTopLabel::LateUpdate() {
