@@ -123,7 +123,7 @@ TEST_F(WalkOrderTest, ManySwitchesKeepAttachOrderAndMatchAModelOfTheFlags) {
   Frame();  // Start for all
   Log expected;
   for (int i = 0; i < kCount; ++i) {
-    comps[i]->onUpdate = [&, i] {
+    comps[i]->onUpdate = [&] {
       // Every third call switches something, mostly others, sometimes itself.
       if (next(3) != 0) return;
       flip(next(kCount + kObjects));
