@@ -43,14 +43,15 @@ size_t NextModuleIndex() {
 }
 }  // namespace detail
 
-void* Engine::AddModule(size_t index, void* (*make)(Engine&), void (*destroy)(void*), System* (*asSystem)(void*)) {
+void* Engine::AddModule(size_t index, void* (*make)(Engine&), void (*destroy)(void*), System* (*asSystem)(void*),
+                        uint8_t hooks) {
   // The constructor may make other modules (and so grow the table): take the slot only after it ran.
   void* module = make(*this);
   if (index >= moduleTable_.size()) moduleTable_.resize(index + 1, nullptr);
   moduleTable_[index] = module;
   System* system = asSystem(module);
   modules_.push_back({index, module, destroy, system});
-  if (system) AddSystem(system);
+  if (system) AddSystem(system, hooks);
   return module;
 }
 
@@ -466,13 +467,39 @@ GameObject* Engine::Instantiate(std::string_view path, const Vector3& position, 
 
 // --- Frame ---------------------------------------------------------------------------------------------
 
-void Engine::AddSystem(System* s) {
-  if (std::find(systems_.begin(), systems_.end(), s) == systems_.end()) systems_.push_back(s);
+void Engine::AddSystem(System* s, uint8_t hooks) {
+  if (std::find(systems_.begin(), systems_.end(), s) != systems_.end()) return;
+  systems_.push_back(s);
+  for (int k = 0; k < kHookCount; ++k)
+    if (hooks & (1 << k)) hooked_[k].push_back(s);
 }
 
 void Engine::RemoveSystem(System* s) {
+  // Compacted after the frame; safe while iterating.
   auto it = std::find(systems_.begin(), systems_.end(), s);
-  if (it != systems_.end()) *it = nullptr;  // compacted after the frame; safe while iterating
+  if (it == systems_.end()) return;
+  *it = nullptr;
+  for (auto& h : hooked_) std::replace(h.begin(), h.end(), s, static_cast<System*>(nullptr));
+}
+
+// Index loop: a system may add one (appended, and called in turn) or remove one (its entry turns null).
+template <int kHook>
+void Engine::RunHook() {
+  const std::vector<System*>& h = hooked_[kHook];
+  for (size_t i = 0; i < h.size(); ++i) {
+    System* s = h[i];
+    if (!s) continue;
+    if constexpr (kHook == 0)
+      s->OnInput();
+    else if constexpr (kHook == 1)
+      s->OnFixedStep();
+    else if constexpr (kHook == 2)
+      s->OnAfterUpdate();
+    else if constexpr (kHook == 3)
+      s->OnAfterLateUpdate();
+    else
+      s->OnEndOfFrame();
+  }
 }
 
 void Engine::SetApplicationPaused(bool paused) {
@@ -530,32 +557,28 @@ void Engine::Tick(float rawDelta) {
   routines_.SetClock(t.frameCount, t.time, t.unscaledTime);
 
   FinishSceneLoad();
-  for (size_t i = 0; i < systems_.size(); ++i)
-    if (systems_[i]) systems_[i]->OnInput();
+  RunHook<0>();
 
   while (t.fixedTime + t.fixedDeltaTime <= t.time + 1e-7) {
     t.fixedTime += t.fixedDeltaTime;
     RunPendingStarts();  // outside the step: Start reads the frame's time, not the step's
     t.inFixedStep = true;
     Walk<1>();
-    for (size_t i = 0; i < systems_.size(); ++i)
-      if (systems_[i]) systems_[i]->OnFixedStep();
+    RunHook<1>();
     t.inFixedStep = false;
   }
 
   RunPendingStarts();
   Walk<0>();
   routines_.Step(t.frameCount, t.time, t.unscaledTime);
-  for (size_t i = 0; i < systems_.size(); ++i)
-    if (systems_[i]) systems_[i]->OnAfterUpdate();
+  RunHook<2>();
   Walk<2>();
-  for (size_t i = 0; i < systems_.size(); ++i)
-    if (systems_[i]) systems_[i]->OnAfterLateUpdate();
+  RunHook<3>();
 
   ProcessDestroyQueue();
-  for (size_t i = 0; i < systems_.size(); ++i)
-    if (systems_[i]) systems_[i]->OnEndOfFrame();
+  RunHook<4>();
   std::erase(systems_, nullptr);
+  for (auto& h : hooked_) std::erase(h, nullptr);
 }
 
 // --- Time ----------------------------------------------------------------------------------------------

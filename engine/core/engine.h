@@ -93,7 +93,7 @@ class Engine {
   T& Module() {
     const size_t index = detail::kModuleIndex<T>;
     if (index < moduleTable_.size() && moduleTable_[index]) return *static_cast<T*>(moduleTable_[index]);
-    return *static_cast<T*>(AddModule(index, &MakeModule<T>, &DeleteModule<T>, &AsSystem<T>));
+    return *static_cast<T*>(AddModule(index, &MakeModule<T>, &DeleteModule<T>, &AsSystem<T>, ModuleHooks<T>()));
   }
   // The module if this Engine has made it, else nullptr; never makes one.
   template <class T>
@@ -162,7 +162,14 @@ class Engine {
   void Tick(float deltaTime);
   TimeState& time() { return time_; }
   RoutineScheduler& routines() { return routines_; }
-  void AddSystem(System* s);
+  // Joins every frame point. A system of a final class joins only the points its class overrides, so
+  // the frame never calls the empty defaults (the class is the whole object, so nothing else can).
+  void AddSystem(System* s) { AddSystem(s, kAllHooks); }
+  template <class T>
+    requires(std::is_base_of_v<System, T> && !std::is_same_v<T, System>)
+  void AddSystem(T* s) {
+    AddSystem(static_cast<System*>(s), std::is_final_v<T> ? HooksOf<T>() : kAllHooks);
+  }
   void RemoveSystem(System* s);
   void SetApplicationPaused(bool paused);
 
@@ -209,6 +216,24 @@ class Engine {
     return !c->destroying_ && !go->isDestroying() && (includeInactive || go->activeInHierarchy());
   }
 
+  // The frame points of System, one bit each, in frame order.
+  enum : uint8_t { kInputHook = 1, kFixedStepHook = 2, kAfterUpdateHook = 4, kAfterLateUpdateHook = 8, kEndOfFrameHook = 16 };
+  static constexpr uint8_t kAllHooks = 31;
+  static constexpr int kHookCount = 5;
+  template <class T>
+  static constexpr uint8_t HooksOf() {
+    uint8_t h = 0;
+    if constexpr (!std::is_same_v<decltype(&T::OnInput), void (System::*)()>) h |= kInputHook;
+    if constexpr (!std::is_same_v<decltype(&T::OnFixedStep), void (System::*)()>) h |= kFixedStepHook;
+    if constexpr (!std::is_same_v<decltype(&T::OnAfterUpdate), void (System::*)()>) h |= kAfterUpdateHook;
+    if constexpr (!std::is_same_v<decltype(&T::OnAfterLateUpdate), void (System::*)()>) h |= kAfterLateUpdateHook;
+    if constexpr (!std::is_same_v<decltype(&T::OnEndOfFrame), void (System::*)()>) h |= kEndOfFrameHook;
+    return h;
+  }
+  void AddSystem(System* s, uint8_t hooks);
+  template <int kHook>
+  void RunHook();
+
   template <class T>
   static void* MakeModule(Engine& engine) {
     return new T(engine);
@@ -224,7 +249,16 @@ class Engine {
     else
       return nullptr;
   }
-  void* AddModule(size_t index, void* (*make)(Engine&), void (*destroy)(void*), System* (*asSystem)(void*));
+  // A module is made as exactly T, so T's overrides are the object's.
+  template <class T>
+  static constexpr uint8_t ModuleHooks() {
+    if constexpr (std::is_base_of_v<System, T>)
+      return HooksOf<T>();
+    else
+      return 0;
+  }
+  void* AddModule(size_t index, void* (*make)(Engine&), void (*destroy)(void*), System* (*asSystem)(void*),
+                  uint8_t hooks);
   void DestroyModules();
 
   struct ModuleEntry {
@@ -266,7 +300,8 @@ class Engine {
   std::vector<Handle> destroyQueue_;   // objects and components, destroyed at the end of the frame
   std::vector<GameObject*> subtreeScratch_;  // reused by DestroyNow, which never runs nested
   bool objectsDirty_ = false;
-  std::vector<System*> systems_;
+  std::vector<System*> systems_;  // null where removed during a frame; compacted at its end
+  std::vector<System*> hooked_[kHookCount];  // of systems_, the ones each frame point calls, in the same order
   std::map<int, SceneEntry> scenes_;
   std::unique_ptr<Scene> activeScene_;
   std::vector<PendingLoad> pendingLoads_;
