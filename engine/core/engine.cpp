@@ -577,8 +577,11 @@ void Engine::Tick(float rawDelta) {
 
   ProcessDestroyQueue();
   RunHook<4>();
-  std::erase(systems_, nullptr);
-  for (auto& h : hooked_) std::erase(h, nullptr);
+  // A removed system left a null in systems_ and in each point's list alike.
+  if (auto gone = std::find(systems_.begin(), systems_.end(), nullptr); gone != systems_.end()) {
+    systems_.erase(std::remove(gone, systems_.end(), nullptr), systems_.end());
+    for (auto& h : hooked_) std::erase(h, nullptr);
+  }
 }
 
 // --- Time ----------------------------------------------------------------------------------------------
