@@ -61,8 +61,8 @@ TEST_F(WalkOrderTest, ASwitchDuringTheWalkCountsWhereTheWalkHasNotBeenYet) {
        {"Update A", "Update B", "Update C"}},
   };
   for (const MidWalkCase& c : cases) {
+    Log out;  // first: the engine's shutdown still writes to it
     engine::Engine e;
-    Log out;
     Recorder* r[3];
     for (int i = 0; i < 3; ++i) r[i] = e.CreateGameObject("go")->AddComponent<Recorder>(&out, std::string(1, char('A' + i)));
     e.Tick(kFrame);  // Start
