@@ -41,6 +41,29 @@ void BM_UpdateDispatch(benchmark::State& state) {
 // 10,000 components, one per object and ten per object.
 BENCHMARK(BM_UpdateDispatch)->Args({10000, 1})->Args({10000, 10})->Unit(benchmark::kMicrosecond);
 
+// 10,000 components of which only every `stride`-th one runs: the rest sit on inactive objects or are
+// disabled, half and half, as most of a game's per-frame components wait for their moment. The walk
+// costs what runs.
+void BM_UpdateDispatchMostlyIdle(benchmark::State& state) {
+  const int count = 10000;
+  const int stride = static_cast<int>(state.range(0));
+  engine::Engine engine;
+  std::vector<Spinner*> spinners;
+  for (int i = 0; i < count; ++i) spinners.push_back(engine.CreateGameObject("o")->AddComponent<Spinner>());
+  engine.Tick(1.f / 60);  // Start
+  for (int i = 0; i < count; ++i) {
+    if (i % stride == 0) continue;
+    if (i % 2)
+      spinners[i]->gameObject()->SetActive(false);
+    else
+      spinners[i]->SetEnabled(false);
+  }
+  engine.Tick(1.f / 60);
+  for (auto _ : state) engine.Tick(1.f / 60);
+  state.counters["per_running"] = PerItem(state, count / stride);
+}
+BENCHMARK(BM_UpdateDispatchMostlyIdle)->Arg(4)->Arg(100)->Unit(benchmark::kMicrosecond);
+
 // A search by type in a scene of `count` objects, a few of which hold the type asked for: the cost
 // follows the answer, not the scene.
 class Needle : public engine::Component {};

@@ -34,6 +34,7 @@ std::string MoneyPopups::Describe(int delta) { return (delta < 0 ? "-$" : "+$") 
 void MoneyPopups::Start() {
   using Assets::Core::Infrastructure::Services::AllServices;
   using Assets::Core::Infrastructure::Services::MoneyService;
+  _life = &YardLife();
   auto* money = AllServices::Instance().Single<MoneyService>();
   if (!money) return;
   _last = money->CountMoney.Value();
@@ -49,7 +50,7 @@ void MoneyPopups::Start() {
 }
 
 void MoneyPopups::Emit() {
-  const YardLifeSettings& s = YardLife();
+  const YardLifeSettings& s = *_life;
   engine::GameObject* go = gameObject()->engine()->CreateGameObject("MoneyPopup");
   go->transform().SetPosition(transform().position() + engine::Vector3{0, s.moneyPopupHeight, 0});
   auto* label = go->AddComponent<engine::WorldLabel>();
@@ -64,7 +65,7 @@ void MoneyPopups::Emit() {
 }
 
 void MoneyPopups::Update() {
-  const YardLifeSettings& s = YardLife();
+  const YardLifeSettings& s = *_life;
   const float dt = engine::Time::deltaTime();
   if (_gathering >= 0) _gathering += dt;
   if (_pending != 0 && _gathering >= s.moneyPopupGather) Emit();
@@ -81,6 +82,7 @@ void MoneyPopups::Update() {
 }
 
 void WalkCycle::Start() {
+  _life = &YardLife();
   engine::Transform* body = _body.get();
   if (!body) return;
   struct Named {
@@ -99,7 +101,7 @@ void WalkCycle::Start() {
 }
 
 void WalkCycle::Update() {
-  const YardLifeSettings& s = YardLife();
+  const YardLifeSettings& s = *_life;
   const looks::WalkBobClip* walk = _walk.get();
   const engine::Animator* a = _animator.get();
   if (!walk || !a) return;
@@ -131,8 +133,16 @@ void WalkCycle::Update() {
   }
 }
 
+// The look follows the pivot only while a pop or bump plays; between them the component is switched off,
+// so the frame walks past it (its connections and routines go on regardless).
+void PurchaseConfetti::SetPopping(bool popping) {
+  _popping = popping;
+  SetEnabled(popping);
+}
+
 void PurchaseConfetti::Start() {
   auto* machine = _machine.get();
+  SetPopping(false);
   if (!machine) return;
   _since = gameObject()->engine()->time().unscaledTime;
   for (const auto& ref : _levels)
@@ -174,7 +184,7 @@ void PurchaseConfetti::TakeSites(const engine::Transform& pivot) {
 }
 
 void PurchaseConfetti::Settle() {
-  _popping = false;
+  SetPopping(false);
   Follow(1.f);
 }
 
@@ -184,7 +194,7 @@ void PurchaseConfetti::Bump() {
   if (!pivot || _popping || !pivot->gameObject()->activeInHierarchy()) return;
   const YardLifeSettings& s = YardLife();
   TakeSites(*pivot);
-  _popping = true;
+  SetPopping(true);
   ++_bumps;
   engine::Sequence::Create()
       .Append(engine::Tween::Scale(_pivot, engine::Vector3{1, 1, 1} * s.bumpScale, s.bumpSeconds * 0.35f, engine::Ease::OutQuad))
@@ -200,7 +210,7 @@ engine::Routine PurchaseConfetti::Pop() {
   const YardLifeSettings& s = YardLife();
   TakeSites(*pivot);
   pivot->SetLocalScale(engine::Vector3{1, 1, 1} * s.popFrom);
-  _popping = true;
+  SetPopping(true);
   Follow(s.popFrom);
   ++_pops;
   // The body shows after the machine's form delay; the pop plays from then, all of it in sight.

@@ -27,6 +27,7 @@ namespace content {
 namespace looks {
 class WalkBobClip;
 }
+struct YardLifeSettings;
 
 // Adds up what the money counter gains or loses and shows it, every gather period, as a label that
 // rises over the worker and fades.
@@ -46,6 +47,7 @@ class MoneyPopups : public engine::Component {
     float age = 0;
   };
   engine::Disposable _watch;
+  const YardLifeSettings* _life = nullptr;  // looked up once: the data asset stays put while the game runs
   int _last = 0;
   int _pending = 0;
   float _gathering = -1;  // seconds since the first move of the pending sum; -1: none
@@ -73,6 +75,7 @@ class WalkCycle : public engine::Component {
     bool arm = false;
   };
   std::vector<Limb> _limbs;
+  const YardLifeSettings* _life = nullptr;  // as in MoneyPopups
   engine::TransformRef _torso;
   engine::Vector3 _torsoScale{1, 1, 1};
   float _breath = 0;
@@ -111,6 +114,7 @@ class PurchaseConfetti : public engine::Component {
   void TakeSites(const engine::Transform& pivot);
   void Follow(float scale);
   void Settle();
+  void SetPopping(bool popping);
   bool IsPurchase() const;
   std::vector<Piece> _look;
   bool _popping = false;

@@ -43,6 +43,10 @@ void NavMeshKeeper::Start() {
 }
 
 bool NavMeshKeeper::Changed() {
+  // No component anywhere was switched since the last look: no obstacle came or went either.
+  const uint64_t switches = gameObject()->engine()->switches();
+  if (_active.size() == _obstacles.size() && switches == _switches) return false;
+  _switches = switches;
   bool changed = _active.size() != _obstacles.size();
   _active.resize(_obstacles.size(), false);
   for (size_t i = 0; i < _obstacles.size(); ++i) {
@@ -76,12 +80,13 @@ void LevelActivator::Apply(int level) {
 }
 
 void ScreenFollower::LateUpdate() {
+  // What follows is only looked at (a progress ring passes the pointer through), so an unseen frame
+  // skips the projection and the layout.
+  if (!engine::RenderScene::Drawing(*gameObject()->engine())) return;
   engine::RectTransform* rect = _rect.get();
   const engine::Transform* target = _target.get();
   const engine::Camera* cam = engine::Camera::main();
-  // What follows is only looked at (a progress ring passes the pointer through), so an unseen frame
-  // skips the projection and the layout.
-  if (!rect || !target || !cam || !engine::RenderScene::Drawing(*gameObject()->engine())) return;
+  if (!rect || !target || !cam) return;
   const engine::Vector3 sp = cam->WorldToScreenPoint(target->position() + _offset);
   const engine::RectTransform* parent =
       rect->transform().parent() ? rect->transform().parent()->gameObject()->GetComponent<engine::RectTransform>() : nullptr;
@@ -114,6 +119,7 @@ void MoveHint::LateUpdate() {
 void MoveHint::Hide() {
   _watching = false;
   if (engine::GameObject* hint = _hint.get()) hint->SetActive(false);
+  SetEnabled(false);  // for good: nothing more to watch, so the frame walks past it
 }
 
 void StackTopLabel::LateUpdate() {

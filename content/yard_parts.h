@@ -2,6 +2,7 @@
 // Small scene components of the yard's own: a world label that shows what a game label writes, the
 // keeper of the navigation mesh while machines appear, and a switch that shows one more object per
 // level of a saveable variable.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,7 @@ class NavMeshKeeper : public engine::Component {
   bool Changed();
   std::vector<engine::Ref<engine::NavObstacle>> _obstacles;
   std::vector<bool> _active;
+  uint64_t _switches = 0;  // the engine's switch stamp when the obstacles were last read
   int _builds = 0;
 };
 

@@ -1,10 +1,13 @@
 #include "engine/audio/audio_mixer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
 namespace engine {
+
+static_assert(AudioMixer::kMaxVoices <= 64, "the active voices are one 64-bit set");
 
 namespace {
 constexpr float kGainStep = 1.f / (AudioMixer::kRampSeconds * AudioMixer::kSampleRate);  // per frame, full scale
@@ -143,6 +146,7 @@ void AudioMixer::Apply(const Command& c) {
       v.clip = c.clip;
       v.generation = c.generation;
       v.active = true;
+      activeVoices_ |= uint64_t{1} << c.slot;
       v.delayFrames = c.delayFrames;
       v.params = c.params;
       break;
@@ -162,6 +166,7 @@ void AudioMixer::Apply(const Command& c) {
 
 void AudioMixer::Finish(Voice& v, uint32_t slot) {
   v.active = false;
+  activeVoices_ &= ~(uint64_t{1} << slot);
   v.clip = nullptr;
   released_.Push(Released{slot, v.generation});
 }
@@ -170,10 +175,8 @@ void AudioMixer::Render(float* out, int64_t frames, int channels) {
   Command c;
   while (commands_.Pop(c)) Apply(c);
   if (out) std::memset(out, 0, sizeof(float) * static_cast<size_t>(frames) * static_cast<size_t>(channels));
-  for (Voice& v : voices_) {
-    if (!v.active) continue;
-    RenderVoice(v, out, frames, channels);
-  }
+  // In slot order, as the sum of floats depends on it; a voice that finishes leaves the set as it goes.
+  for (uint64_t live = activeVoices_; live; live &= live - 1) RenderVoice(voices_[std::countr_zero(live)], out, frames, channels);
   const float target = masterGain_.load(std::memory_order_relaxed);
   if (!out) {
     masterCurrent_ = target;

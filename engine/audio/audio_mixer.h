@@ -66,7 +66,7 @@ class SpscRing {
 class AudioMixer {
  public:
   static constexpr int kSampleRate = AudioClip::kSampleRate;
-  static constexpr int kMaxVoices = 64;
+  static constexpr int kMaxVoices = 64;  // one bit each in the audio side's set of active voices
   static constexpr size_t kCommandCapacity = 1024;
   static constexpr float kSilentDb = -80;  // this and below: no sound at all
   static constexpr float kMaxDb = 20;
@@ -170,6 +170,7 @@ class AudioMixer {
 
   // Audio thread.
   std::array<Voice, kMaxVoices> voices_{};
+  uint64_t activeVoices_ = 0;  // bit i: voices_[i].active, so a quiet mix walks nothing
   float masterCurrent_ = 1;
 };
 

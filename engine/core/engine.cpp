@@ -14,7 +14,7 @@ std::atomic<uint64_t> g_nextId{1};
 
 Engine::Engine() : id_(g_nextId.fetch_add(1, std::memory_order_relaxed)) {
   g_current = this;
-  for (auto& l : lists_) l.reserve(1024);
+  for (auto& w : walks_) w.reserve(1024);
   pendingStart_.reserve(256);
   destroyQueue_.reserve(256);
 }
@@ -43,14 +43,15 @@ size_t NextModuleIndex() {
 }
 }  // namespace detail
 
-void* Engine::AddModule(size_t index, void* (*make)(Engine&), void (*destroy)(void*), System* (*asSystem)(void*)) {
+void* Engine::AddModule(size_t index, void* (*make)(Engine&), void (*destroy)(void*), System* (*asSystem)(void*),
+                        uint8_t hooks) {
   // The constructor may make other modules (and so grow the table): take the slot only after it ran.
   void* module = make(*this);
   if (index >= moduleTable_.size()) moduleTable_.resize(index + 1, nullptr);
   moduleTable_[index] = module;
   System* system = asSystem(module);
   modules_.push_back({index, module, destroy, system});
-  if (system) AddSystem(system);
+  if (system) AddSystem(system, hooks);
   return module;
 }
 
@@ -100,12 +101,9 @@ GameObject* Engine::CreateGameObject(std::string name, Transform* parent) {
 void Engine::OnAttached(Component* c) {
   c->serial_ = ++nextSerial_;
   index_.Add(c, c->owner_->serial_, c->serial_);
-  for (int k = 0; k < 3; ++k) {
-    if (c->callbacks_ & (1 << k)) {
-      c->listIndex_[k] = static_cast<uint32_t>(lists_[k].size());
-      lists_[k].push_back(c);
-    }
-  }
+  for (int k = 0; k < 3; ++k)
+    if (c->callbacks_ & (1 << k)) ++overriding_[k];
+  ++switches_;
   GameObject* go = c->owner_;
   if (buildDepth_ > 0) {
     if (!go->building_) {
@@ -116,6 +114,40 @@ void Engine::OnAttached(Component* c) {
     return;
   }
   if (go->activeInHierarchy_ && !go->building_) AwakeAndEnable(c);
+}
+
+void Engine::OnEnabledChanged(Component* c) {
+  ++switches_;
+  Relist(c);
+  if (!c->awoken_ || c->destroying_) return;
+  if (c->enabled_ && c->owner_->activeInHierarchy_)
+    EnableCallbacks(c);
+  else if (!c->enabled_)
+    DisableCallbacks(c);
+}
+
+void Engine::Relist(Component* c) {
+  if (!c->callbacks_) return;
+  const bool run = c->started_ && c->enabled_ && !c->destroying_ && c->owner_->activeInHierarchy_;
+  if (run == c->running_) return;
+  c->running_ = run;
+  for (int k = 0; k < 3; ++k) {
+    if (!(c->callbacks_ & (1 << k))) continue;
+    std::vector<Running>& w = walks_[k];
+    auto it = std::lower_bound(w.begin(), w.end(), c->serial_,
+                               [](const Running& r, uint64_t serial) { return r.serial < serial; });
+    const bool kept = it != w.end() && it->serial == c->serial_;
+    if (!run) {
+      if (kept) it->component = nullptr;
+      walkHoles_[k] = true;
+    } else if (kept) {
+      it->component = c;
+    } else {
+      const size_t at = static_cast<size_t>(it - w.begin());
+      w.insert(it, Running{c->serial_, c});
+      if (walking_ == k && at <= walkAt_) ++walkAt_;  // the walk goes on from the same component
+    }
+  }
 }
 
 void Engine::AwakeAndEnable(Component* c) {
@@ -142,6 +174,8 @@ void Engine::DisableCallbacks(Component* c) {
 
 void Engine::ActivateSubtree(GameObject* go) {
   go->activeInHierarchy_ = true;
+  ++switches_;
+  for (size_t i = 0; i < go->components_.size(); ++i) Relist(go->components_[i].get());
   if (!go->building_) {
     // Index loop: Awake may add components.
     for (size_t i = 0; i < go->components_.size(); ++i) {
@@ -157,8 +191,10 @@ void Engine::ActivateSubtree(GameObject* go) {
 
 void Engine::DeactivateSubtree(GameObject* go) {
   go->activeInHierarchy_ = false;
+  ++switches_;
   for (size_t i = 0; i < go->components_.size(); ++i) {
     Component* c = go->components_[i].get();
+    Relist(c);
     DisableCallbacks(c);
     routines_.StopAllOwnedBy(c);
   }
@@ -196,6 +232,8 @@ void Engine::Destroy(Component* c) {
   if (!c || c->destroying_) return;
   c->destroying_ = true;
   ++componentsDestroyedAlone_;
+  ++switches_;
+  Relist(c);
   if (c->owner_) c->owner_->transform_.NoteChanged();  // a watcher of the object may read its components
   destroyQueue_.push_back(c->handle());
 }
@@ -238,17 +276,29 @@ void Engine::EndBuild() {
 }
 
 void Engine::Unlist(Component* c) {
-  for (int k = 0; k < 3; ++k) {
-    if (c->listIndex_[k] != UINT32_MAX) {
-      lists_[k][c->listIndex_[k]] = nullptr;
-      c->listIndex_[k] = UINT32_MAX;
-      listsDirty_ = true;
-    }
-  }
+  ++switches_;
+  c->destroying_ = true;  // out of the walks for good, whatever its other flags say
+  Relist(c);
+  for (int k = 0; k < 3; ++k)
+    if (c->callbacks_ & (1 << k)) --overriding_[k];
+}
+
+void Engine::CompactWalk(int which) {
+  if (!walkHoles_[which] || walking_ == which) return;
+  std::erase_if(walks_[which], [](const Running& r) { return r.component == nullptr; });
+  walkHoles_[which] = false;
+}
+
+size_t Engine::runningCount() const {
+  size_t n = 0;
+  for (const auto& w : walks_)
+    for (const Running& r : w) n += r.component ? 1 : 0;
+  return n;
 }
 
 void Engine::CallDestroy(Component* c) {
   c->destroying_ = true;
+  Relist(c);
   if (c->awoken_ && !c->destroyCalled_) {
     c->destroyCalled_ = true;
     c->OnDestroy();
@@ -324,19 +374,7 @@ void Engine::ProcessDestroyQueue() {
 }
 
 void Engine::CompactLists() {
-  if (listsDirty_) {
-    for (int k = 0; k < 3; ++k) {
-      auto& l = lists_[k];
-      size_t w = 0;
-      for (size_t r = 0; r < l.size(); ++r) {
-        if (!l[r]) continue;
-        l[r]->listIndex_[k] = static_cast<uint32_t>(w);
-        l[w++] = l[r];
-      }
-      l.resize(w);
-    }
-    listsDirty_ = false;
-  }
+  for (int k = 0; k < 3; ++k) CompactWalk(k);
   if (objectsDirty_) {
     size_t w = 0;
     for (size_t r = 0; r < objects_.size(); ++r) {
@@ -425,13 +463,39 @@ GameObject* Engine::Instantiate(std::string_view path, const Vector3& position, 
 
 // --- Frame ---------------------------------------------------------------------------------------------
 
-void Engine::AddSystem(System* s) {
-  if (std::find(systems_.begin(), systems_.end(), s) == systems_.end()) systems_.push_back(s);
+void Engine::AddSystem(System* s, uint8_t hooks) {
+  if (std::find(systems_.begin(), systems_.end(), s) != systems_.end()) return;
+  systems_.push_back(s);
+  for (int k = 0; k < kHookCount; ++k)
+    if (hooks & (1 << k)) hooked_[k].push_back(s);
 }
 
 void Engine::RemoveSystem(System* s) {
+  // Compacted after the frame; safe while iterating.
   auto it = std::find(systems_.begin(), systems_.end(), s);
-  if (it != systems_.end()) *it = nullptr;  // compacted after the frame; safe while iterating
+  if (it == systems_.end()) return;
+  *it = nullptr;
+  for (auto& h : hooked_) std::replace(h.begin(), h.end(), s, static_cast<System*>(nullptr));
+}
+
+// Index loop: a system may add one (appended, and called in turn) or remove one (its entry turns null).
+template <int kHook>
+void Engine::RunHook() {
+  const std::vector<System*>& h = hooked_[kHook];
+  for (size_t i = 0; i < h.size(); ++i) {
+    System* s = h[i];
+    if (!s) continue;
+    if constexpr (kHook == 0)
+      s->OnInput();
+    else if constexpr (kHook == 1)
+      s->OnFixedStep();
+    else if constexpr (kHook == 2)
+      s->OnAfterUpdate();
+    else if constexpr (kHook == 3)
+      s->OnAfterLateUpdate();
+    else
+      s->OnEndOfFrame();
+  }
 }
 
 void Engine::SetApplicationPaused(bool paused) {
@@ -453,23 +517,30 @@ void Engine::RunPendingStarts() {
     if (!c || c->started_) continue;
     if (!c->isActiveAndEnabled() || !c->awoken_) continue;  // re-queued by its next OnEnable
     c->started_ = true;
+    Relist(c);
     c->Start();
   }
   pendingStart_.clear();
 }
 
-void Engine::RunList(int which) {
-  auto& l = lists_[which];
-  const size_t n = l.size();  // components added during the walk start next frame anyway
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = l[i];
-    if (!c || !c->started_ || !c->enabled_ || c->destroying_ || !c->owner_->activeInHierarchy_) continue;
-    switch (which) {
-      case 0: c->Update(); break;
-      case 1: c->FixedUpdate(); break;
-      default: c->LateUpdate(); break;
-    }
+template <int kWhich>
+void Engine::Walk() {
+  CompactWalk(kWhich);
+  const std::vector<Running>& w = walks_[kWhich];
+  walking_ = kWhich;
+  // Every entry runs now, or is a hole; a component that starts running during the walk is put in at
+  // its place, so it runs in this walk when that place is still ahead.
+  for (walkAt_ = 0; walkAt_ < w.size(); ++walkAt_) {
+    Component* c = w[walkAt_].component;
+    if (!c) continue;
+    if constexpr (kWhich == 0)
+      c->Update();
+    else if constexpr (kWhich == 1)
+      c->FixedUpdate();
+    else
+      c->LateUpdate();
   }
+  walking_ = -1;
 }
 
 void Engine::Tick(float rawDelta) {
@@ -482,32 +553,31 @@ void Engine::Tick(float rawDelta) {
   routines_.SetClock(t.frameCount, t.time, t.unscaledTime);
 
   FinishSceneLoad();
-  for (size_t i = 0; i < systems_.size(); ++i)
-    if (systems_[i]) systems_[i]->OnInput();
+  RunHook<0>();
 
   while (t.fixedTime + t.fixedDeltaTime <= t.time + 1e-7) {
     t.fixedTime += t.fixedDeltaTime;
     RunPendingStarts();  // outside the step: Start reads the frame's time, not the step's
     t.inFixedStep = true;
-    RunList(1);
-    for (size_t i = 0; i < systems_.size(); ++i)
-      if (systems_[i]) systems_[i]->OnFixedStep();
+    Walk<1>();
+    RunHook<1>();
     t.inFixedStep = false;
   }
 
   RunPendingStarts();
-  RunList(0);
+  Walk<0>();
   routines_.Step(t.frameCount, t.time, t.unscaledTime);
-  for (size_t i = 0; i < systems_.size(); ++i)
-    if (systems_[i]) systems_[i]->OnAfterUpdate();
-  RunList(2);
-  for (size_t i = 0; i < systems_.size(); ++i)
-    if (systems_[i]) systems_[i]->OnAfterLateUpdate();
+  RunHook<2>();
+  Walk<2>();
+  RunHook<3>();
 
   ProcessDestroyQueue();
-  for (size_t i = 0; i < systems_.size(); ++i)
-    if (systems_[i]) systems_[i]->OnEndOfFrame();
-  std::erase(systems_, nullptr);
+  RunHook<4>();
+  // A removed system left a null in systems_ and in each point's list alike.
+  if (auto gone = std::find(systems_.begin(), systems_.end(), nullptr); gone != systems_.end()) {
+    systems_.erase(std::remove(gone, systems_.end(), nullptr), systems_.end());
+    for (auto& h : hooked_) std::erase(h, nullptr);
+  }
 }
 
 // --- Time ----------------------------------------------------------------------------------------------

@@ -93,7 +93,7 @@ class Engine {
   T& Module() {
     const size_t index = detail::kModuleIndex<T>;
     if (index < moduleTable_.size() && moduleTable_[index]) return *static_cast<T*>(moduleTable_[index]);
-    return *static_cast<T*>(AddModule(index, &MakeModule<T>, &DeleteModule<T>, &AsSystem<T>));
+    return *static_cast<T*>(AddModule(index, &MakeModule<T>, &DeleteModule<T>, &AsSystem<T>, ModuleHooks<T>()));
   }
   // The module if this Engine has made it, else nullptr; never makes one.
   template <class T>
@@ -162,29 +162,49 @@ class Engine {
   void Tick(float deltaTime);
   TimeState& time() { return time_; }
   RoutineScheduler& routines() { return routines_; }
-  void AddSystem(System* s);
+  // Joins every frame point. A system of a final class joins only the points its class overrides, so
+  // the frame never calls the empty defaults (the class is the whole object, so nothing else can).
+  void AddSystem(System* s) { AddSystem(s, kAllHooks); }
+  template <class T>
+    requires(std::is_base_of_v<System, T> && !std::is_same_v<T, System>)
+  void AddSystem(T* s) {
+    AddSystem(static_cast<System*>(s), std::is_final_v<T> ? HooksOf<T>() : kAllHooks);
+  }
   void RemoveSystem(System* s);
   void SetApplicationPaused(bool paused);
 
-  // Lists the Engine walks each frame; exposed for the engine's own modules and benchmarks.
-  size_t updateCount() const { return lists_[0].size(); }
+  // Components attached and not yet freed that override Update; exposed for benchmarks.
+  size_t updateCount() const { return overriding_[0]; }
+  // Components walked per frame: started, enabled, on an active object, not queued for destruction,
+  // counted once per callback they override (Update, FixedUpdate, LateUpdate).
+  size_t runningCount() const;
+  // Bumped whenever a component's isActiveAndEnabled() may have changed: enabled or disabled, its
+  // object activated or deactivated, attached, queued for destruction or freed. A watcher of a few
+  // components' switches skips the frames in which it did not move.
+  uint64_t switches() const { return switches_; }
 
  private:
   friend class GameObject;
   friend class Component;
   friend class Transform;
   void OnAttached(Component* c);
+  void OnEnabledChanged(Component* c);
+  // Brings c's place in the walks in line with whether it runs now; called on every change of a flag
+  // that decides it.
+  void Relist(Component* c);
   void AwakeAndEnable(Component* c);
   void EnableCallbacks(Component* c);
   void DisableCallbacks(Component* c);
   void ActivateSubtree(GameObject* go);
   void DeactivateSubtree(GameObject* go);
   void RunPendingStarts();
-  void RunList(int which);
+  template <int kWhich>
+  void Walk();
   void ProcessDestroyQueue();
   void DestroyNow(GameObject* go);
   void DestroyComponentNow(Component* c);
   void Unlist(Component* c);
+  void CompactWalk(int which);
   void CompactLists();
   void FinishSceneLoad();
   void MarkDestroying(GameObject* go);
@@ -195,6 +215,24 @@ class Engine {
     const GameObject* go = c->gameObject();
     return !c->destroying_ && !go->isDestroying() && (includeInactive || go->activeInHierarchy());
   }
+
+  // The frame points of System, one bit each, in frame order.
+  enum : uint8_t { kInputHook = 1, kFixedStepHook = 2, kAfterUpdateHook = 4, kAfterLateUpdateHook = 8, kEndOfFrameHook = 16 };
+  static constexpr uint8_t kAllHooks = 31;
+  static constexpr int kHookCount = 5;
+  template <class T>
+  static constexpr uint8_t HooksOf() {
+    uint8_t h = 0;
+    if constexpr (!std::is_same_v<decltype(&T::OnInput), void (System::*)()>) h |= kInputHook;
+    if constexpr (!std::is_same_v<decltype(&T::OnFixedStep), void (System::*)()>) h |= kFixedStepHook;
+    if constexpr (!std::is_same_v<decltype(&T::OnAfterUpdate), void (System::*)()>) h |= kAfterUpdateHook;
+    if constexpr (!std::is_same_v<decltype(&T::OnAfterLateUpdate), void (System::*)()>) h |= kAfterLateUpdateHook;
+    if constexpr (!std::is_same_v<decltype(&T::OnEndOfFrame), void (System::*)()>) h |= kEndOfFrameHook;
+    return h;
+  }
+  void AddSystem(System* s, uint8_t hooks);
+  template <int kHook>
+  void RunHook();
 
   template <class T>
   static void* MakeModule(Engine& engine) {
@@ -211,7 +249,16 @@ class Engine {
     else
       return nullptr;
   }
-  void* AddModule(size_t index, void* (*make)(Engine&), void (*destroy)(void*), System* (*asSystem)(void*));
+  // A module is made as exactly T, so T's overrides are the object's.
+  template <class T>
+  static constexpr uint8_t ModuleHooks() {
+    if constexpr (std::is_base_of_v<System, T>)
+      return HooksOf<T>();
+    else
+      return 0;
+  }
+  void* AddModule(size_t index, void* (*make)(Engine&), void (*destroy)(void*), System* (*asSystem)(void*),
+                  uint8_t hooks);
   void DestroyModules();
 
   struct ModuleEntry {
@@ -234,15 +281,27 @@ class Engine {
   TimeState time_;
   RoutineScheduler routines_;
   std::vector<std::unique_ptr<GameObject>> objects_;
-  std::vector<Component*> lists_[3];  // update, fixed, late; null entries are compacted at frame end
-  bool listsDirty_ = false;
+  // The components each walk (update, fixed, late) calls, in attach order. A component that stops
+  // running leaves an entry with no component, compacted outside the walks; one that starts running
+  // again goes back to its place, found by its attach number.
+  struct Running {
+    uint64_t serial;
+    Component* component;
+  };
+  std::vector<Running> walks_[3];
+  bool walkHoles_[3] = {false, false, false};
+  int walking_ = -1;     // the walk under way, if any
+  size_t walkAt_ = 0;    // its position: an entry put in before it moves it on by one
+  size_t overriding_[3] = {0, 0, 0};
+  uint64_t switches_ = 0;
   std::vector<Handle> pendingStart_;
   std::vector<Handle> buildPending_;  // objects created inside the current build scope
   int buildDepth_ = 0;
   std::vector<Handle> destroyQueue_;   // objects and components, destroyed at the end of the frame
   std::vector<GameObject*> subtreeScratch_;  // reused by DestroyNow, which never runs nested
   bool objectsDirty_ = false;
-  std::vector<System*> systems_;
+  std::vector<System*> systems_;  // null where removed during a frame; compacted at its end
+  std::vector<System*> hooked_[kHookCount];  // of systems_, the ones each frame point calls, in the same order
   std::map<int, SceneEntry> scenes_;
   std::unique_ptr<Scene> activeScene_;
   std::vector<PendingLoad> pendingLoads_;

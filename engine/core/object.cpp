@@ -293,12 +293,7 @@ bool Component::isActiveAndEnabled() const { return enabled_ && owner_ && owner_
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
-  if (!owner_ || !awoken_ || destroying_) return;
-  Engine* e = owner_->engine();
-  if (enabled && owner_->activeInHierarchy())
-    e->EnableCallbacks(this);
-  else if (!enabled)
-    e->DisableCallbacks(this);
+  if (owner_) owner_->engine()->OnEnabledChanged(this);
 }
 
 RoutineHandle Component::StartRoutine(Routine routine) {

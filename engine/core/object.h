@@ -262,7 +262,7 @@ class Component : public Object {
   bool destroying_ = false;
   bool destroyCalled_ = false;  // OnDestroy ran; a component may be destroyed alone and with its object
   uint8_t callbacks_ = 0;
-  uint32_t listIndex_[3] = {UINT32_MAX, UINT32_MAX, UINT32_MAX};  // position in the Engine's update lists
+  bool running_ = false;  // in the Engine's walks of the callbacks it overrides: started, enabled, active
   uint32_t routineCount_ = 0;                                     // live routines owned by this component
   uint64_t serial_ = 0;                                           // attach order, for the Engine's index
 };

@@ -113,11 +113,7 @@ VirtualCamera* CameraBrain::PickLive() const {
   return best;
 }
 
-size_t CameraBrain::impulseCount() const {
-  size_t n = 0;
-  for (const Impulse& i : impulses_) n += i.alive ? 1 : 0;
-  return n;
-}
+size_t CameraBrain::impulseCount() const { return liveImpulses_; }
 
 void CameraBrain::AddImpulse(float amplitude, float frequency, float duration) {
   if (duration <= 0 || amplitude == 0) return;
@@ -130,6 +126,7 @@ void CameraBrain::AddImpulse(float amplitude, float frequency, float duration) {
     if (!slot || i.age > slot->age) slot = &i;
   }
   Impulse& i = *slot;
+  if (!i.alive) ++liveImpulses_;
   i.amplitude = amplitude;
   i.frequency = frequency;
   i.duration = duration;
@@ -141,12 +138,15 @@ void CameraBrain::AddImpulse(float amplitude, float frequency, float duration) {
 }
 
 Vector3 CameraBrain::StepImpulses(float dt, const Quaternion& lens) {
+  // Nothing shaking (nearly every frame): no offset, and no need to turn a zero into the lens's frame.
+  if (liveImpulses_ == 0) return Vector3(0, 0, 0);
   float right = 0, up = 0;
   for (Impulse& i : impulses_) {
     if (!i.alive) continue;
     i.age += dt;
     if (i.age >= i.duration) {
       i.alive = false;
+      --liveImpulses_;
       continue;
     }
     const float fade = 1.f - i.age / i.duration;

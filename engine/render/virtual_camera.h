@@ -136,6 +136,7 @@ class CameraBrain final : public System {
   Quaternion blendFromRotation_{1, 0, 0, 0};
   float blendElapsed_ = 0, blendDuration_ = 0;
   std::array<Impulse, kMaxImpulses> impulses_{};
+  size_t liveImpulses_ = 0;  // of impulses_, the ones alive
   Vector3 shake_{0, 0, 0};
   // The main camera as the brain last left it, so a shake can be taken off again next frame when no
   // virtual camera is live and the camera's own pose is the base. The base is kept rather than the

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/core/screen.h"
+#include "engine/render/render_scene.h"
 
 namespace BorderArrows {
 
@@ -25,6 +26,9 @@ engine::Vector2 BorderArrow::CanvasScale() const {
 }
 
 void BorderArrow::LateUpdate() {
+  // Where the arrow stands is only looked at (it never takes a tap), so an unseen frame skips the
+  // projection; the next drawn frame places it.
+  if (!engine::RenderScene::Drawing(*gameObject()->engine())) return;
   const engine::Transform* target = _target.get();
   // A camera that appears after the arrow (the next scene's) is taken as soon as there is one.
   if (!_canvasCamera) _canvasCamera = engine::Camera::main();

@@ -4,7 +4,8 @@
 // screen centre toward the place, turned along that line. While the place is on screen the arrow hides,
 // or, with _viewInScreen, stands over the place once it is outside the central zone.
 //
-// Screen sizes are taken once, when the arrow is created. Positions are pixels from the bottom-left
+// Placed only in frames that are drawn (headless, the pivot stays where it was). Screen sizes are taken
+// once, when the arrow is created. Positions are pixels from the bottom-left
 // corner divided by the canvas scale: the pivot's anchored position when it is a UI element (anchored
 // at its parent's bottom-left corner), its local position otherwise.
 #include "engine/core/camera.h"

@@ -333,6 +333,30 @@ TEST(NullDevice, AdvancesVoicesByTheGameTimeGiven) {
   EXPECT_EQ(mixer.busyVoices(), 0);
 }
 
+// Every slot keeps its own timeline: 64 voices of eight lengths, spread over all the slots, end each
+// in the step its length says, whatever the slots around it do, and the freed slots are taken again.
+TEST(NullDevice, EveryVoiceInEverySlotEndsInTheStepItsLengthSays) {
+  AudioMixer mixer;
+  constexpr double kStep = 0.01;
+  std::vector<int> steps;  // of each voice, in play order
+  for (int i = 0; i < AudioMixer::kMaxVoices; ++i) {
+    steps.push_back(1 + (i * 5) % 8);
+    ASSERT_TRUE(mixer.Play(ConstantClip(kStep * steps.back(), 0.1f), {}));
+  }
+  for (int step = 1; step <= 8; ++step) {
+    mixer.Update(kStep);
+    int playing = 0;
+    for (int s : steps) playing += s > step ? 1 : 0;
+    ASSERT_EQ(mixer.busyVoices(), playing) << "after step " << step;
+    // A freed slot is played into again at once and lives its own length.
+    if (step == 3) {
+      ASSERT_TRUE(mixer.Play(ConstantClip(kStep * 2, 0.1f), {}));
+      steps.push_back(step + 2);
+    }
+  }
+  EXPECT_EQ(mixer.busyVoices(), 0);
+}
+
 // The game thread plays and stops while a device thread pulls; every voice must come back and every
 // clip be released by the game thread alone (the sanitizer build sees any read of a freed clip).
 TEST(MixerThreads, PlayAndStopWhileTheDevicePulls) {

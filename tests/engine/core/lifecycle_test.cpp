@@ -386,6 +386,48 @@ TEST_F(LifecycleTest, SystemRemovedDuringTheFrameStopsAtOnceAndOthersRunOn) {
   engine.RemoveSystem(&first);  // it lives on this stack, the engine longer
 }
 
+// A system of a final class is called at the points its class overrides, inherited overrides included,
+// in registration order with the rest; one added during the frame joins the points still to come.
+TEST_F(LifecycleTest, FinalSystemsJoinThePointsTheyOverride) {
+  struct Steps final : engine::System {
+    explicit Steps(Log* log) : log(log) {}
+    void OnFixedStep() override { log->push_back("FixedStep steps"); }
+    void OnEndOfFrame() override { log->push_back("EndOfFrame steps"); }
+    Log* log;
+  };
+  struct Everything final : RecordingSystem {
+    using RecordingSystem::RecordingSystem;
+  };
+  struct Late final : engine::System {
+    explicit Late(Log* log) : log(log) {}
+    void OnInput() override { log->push_back("Input late"); }
+    void OnAfterUpdate() override { log->push_back("AfterUpdate late"); }
+    Log* log;
+  };
+  Steps steps(&log);
+  Everything all(&log);
+  Late late(&log);
+  engine.AddSystem(&steps);
+  engine.AddSystem(&all);
+  all.then = [&] { engine.RemoveSystem(&late); };
+  struct Adder final : engine::System {
+    std::function<void()> onInput;
+    void OnInput() override { onInput(); }
+  } adder;
+  adder.onInput = [&] { engine.AddSystem(&late); };
+  engine.AddSystem(&adder);
+  Frame(1, 0.02f);
+  EXPECT_THAT(Take(), ElementsAre("Input", "Input late", "FixedStep steps", "FixedStep", "AfterUpdate", "AfterUpdate late",
+                                  "AfterLateUpdate", "EndOfFrame steps", "EndOfFrame"));
+  adder.onInput = [] {};
+  Frame(1, 0.01f);
+  EXPECT_THAT(Take(), ElementsAre("Input", "AfterUpdate", "AfterLateUpdate", "EndOfFrame steps", "EndOfFrame"))
+      << "the late one was removed at the end of the last frame";
+  engine.RemoveSystem(&steps);
+  engine.RemoveSystem(&all);
+  engine.RemoveSystem(&adder);
+}
+
 // --- Application pause --------------------------------------------------------------------------------
 
 TEST_F(LifecycleTest, ApplicationPauseReachesAwokenComponentsOfActiveObjectsOnly) {

@@ -8,6 +8,7 @@
 
 #include "engine/core/camera.h"
 #include "engine/core/screen.h"
+#include "engine/render/render_scene.h"
 #include "engine/ui/ui.h"
 #include "fixture.h"
 #include "game/tutorial/border_arrow.h"
@@ -38,6 +39,14 @@ class BorderArrowTest : public testing_support::GameTest {
     GameTest::TearDown();
     engine::Screen::SetSize(savedW, savedH);
   }
+  // The arrow stands only in drawn frames: each step here follows one the renderer drew.
+  void Step(int frames = 1) {
+    for (int i = 0; i < frames; ++i) {
+      engine::RenderScene::Of(*world).UpdateVisibility(engine::Camera::main());
+      GameTest::Step();
+    }
+  }
+  void StepUndrawn(int frames) { GameTest::Step(frames); }
 
   // An arrow on a canvas at 2 pixels per unit, its pivot anchored at the bottom-left corner.
   BorderArrow* MakeArrow(bool viewInScreen, float centerOffZone = 0.f) {
@@ -208,6 +217,23 @@ TEST_F(BorderArrowTest, AnArrowWithoutTargetOrWhoseTargetIsGoneStaysPutAndAnUnse
   Step();
   EXPECT_EQ(late->_canvasCamera.get(), next);
   EXPECT_NEAR(OnScreen(late).y, 450.f, 0.05f);
+}
+
+TEST_F(BorderArrowTest, UndrawnFramesLeaveThePivotWhereItWasAndTheNextDrawnFramePlacesIt) {
+  BorderArrow* a = MakeArrow(false);
+  target->SetPosition(WorldAt(1500, 250));
+  Step();
+  const engine::Vector2 right = OnScreen(a);
+  ASSERT_NEAR(right.x, 950.f, 0.05f);
+  target->SetPosition(WorldAt(500, 900));
+  StepUndrawn(3);  // a drawn frame counts through the tick after it, so the first of these still places
+  const engine::Vector2 unseen = OnScreen(a);
+  EXPECT_NEAR(unseen.y, 450.f, 0.05f) << "the tick after a drawn frame";
+  target->SetPosition(WorldAt(-300, 250));
+  StepUndrawn(3);
+  EXPECT_EQ(OnScreen(a), unseen) << "moved in frames nobody saw";
+  Step();
+  EXPECT_NEAR(OnScreen(a).x, 50.f, 0.05f) << "the drawn frame places it";
 }
 
 }  // namespace

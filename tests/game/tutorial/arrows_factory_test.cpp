@@ -9,6 +9,7 @@
 #include "engine/core/camera.h"
 #include "engine/core/screen.h"
 #include "engine/data/data_assets.h"
+#include "engine/render/render_scene.h"
 #include "engine/ui/ui.h"
 #include "fixture.h"
 #include "game/bootstrap/game.h"
@@ -120,6 +121,7 @@ TEST_F(ArrowFactoryTest, StartUpRegistersTheFactoryWithTheGamesTemplates) {
   EXPECT_NE(arrow->_canvasCamera.get(), nullptr) << "the yard's camera";
   arrow->SetTarget(&world->CreateGameObject("Far away")->transform());
   arrow->Target()->SetPosition({500, 0, 0});
+  engine::RenderScene::Of(*world).UpdateVisibility(engine::Camera::main());  // the arrow stands in drawn frames
   Step();
   const engine::Vector2 p = arrow->_arrowPivot->gameObject()->GetComponent<engine::RectTransform>()->screenRect().center();
   EXPECT_NEAR(p.x, engine::Screen::width() - arrow->_borderOffset, 0.5f) << "on the right border";
