@@ -16,7 +16,6 @@
 // of that frame, if any, already). A side only ever gets an exit after its enter. Within a step: exits,
 // then enters, then collision enters, each in creation order of the colliders; in a pair, the object of
 // the older collider hears first. Every component of the object hears, enabled or not.
-#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -74,36 +73,33 @@ class PhysicsSystem final : public System {
 
   static constexpr uint32_t kNoPair = UINT32_MAX;
 
-  // What the pair search reads of a neighbour fills the first cache line, so looking at one costs one
-  // line; the rest is read only for colliders that changed or whose bounds overlap.
-  struct alignas(64) Slot {
-    physics_detail::CellRange range;     // cells of fat
-    Aabb aabb;                           // tight bounds of shape
+  // What the per-step check of every collider reads comes first, within one cache line.
+  struct Slot {
+    Collider* collider = nullptr;        // null while the slot is free
     const GameObject* object = nullptr;  // the collider's, kept here so pair filters stay in this array
     Rigidbody* body = nullptr;           // simulated body it moves with; null for a static collider
-    int layer = 0;
-    bool participating = false;  // active, enabled, not queued for destruction
-    bool dirty = false;          // moved or changed since its trigger pairs were last worked out
-    bool trigger = false;
-    bool inGrid = false;
-    // --- line 2 on
-    Collider* collider = nullptr;       // null while the slot is free
-    const Transform* parent = nullptr;  // noticed to re-find the body after re-parenting
-    uint64_t version = UINT64_MAX;      // transform version the cached shape was made from
+    const Transform* parent = nullptr;   // noticed to re-find the body after re-parenting
+    uint64_t version = UINT64_MAX;       // transform version the cached shape was made from
     uint32_t shapeRevision = UINT32_MAX;
     uint32_t serial = 0;  // creation order; never reused, so keys never alias
-    uint32_t stamp = 0;   // query de-duplication
+    int layer = 0;
+    uint32_t stamp = 0;          // query de-duplication
+    bool participating = false;  // active, enabled, not queued for destruction
+    bool dirty = false;          // moved or changed since its trigger pairs were last worked out
     bool queued = false;         // in toSync_
-    bool oversized = false;      // covers too many cells; kept in oversized_ and tested against all
-    bool grown = false;          // fat is larger than aabb
-    bool inTriggerGrid = false;  // which grid holds it (it moves when isTrigger changes)
-    uint32_t pairs = kNoPair;    // first of its trigger pairs in pairs_, linked through Pair::next
-    uint32_t pairCount = 0;      // length of that list
-    uint32_t touchCount = 0;     // entries of touching_ with this slot on either side
-    Aabb fat;                    // aabb grown by the body's motion this step; what the grid holds
+    bool trigger = false;
+    bool inGrid = false;
+    bool oversized = false;           // covers too many cells; kept in oversized_ and tested against all
+    bool grown = false;               // fat is larger than aabb
+    bool inTriggerGrid = false;       // which grid holds it (it moves when isTrigger changes)
+    uint32_t pairs = kNoPair;         // first of its trigger pairs in pairs_, linked through Pair::next
+    uint32_t pairCount = 0;           // length of that list
+    uint32_t touchCount = 0;          // entries of touching_ likewise
+    physics_detail::CellRange range;  // cells of fat
+    Aabb aabb;                        // tight bounds of shape
+    Aabb fat;                         // aabb grown by the body's motion this step; what the grid holds
     physics_detail::WorldShape shape;
   };
-  static_assert(offsetof(Slot, collider) == 64, "the neighbour check's fields fill one line");
   // A reported trigger pair, in the lists of both its slots: a slot's pairs are found, changed and
   // ended in steps of its own pairs, whatever the number of pairs in the world.
   struct Pair {
