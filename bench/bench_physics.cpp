@@ -118,6 +118,40 @@ BENCHMARK(BM_FixedStep)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+// A collider leaving the world while `pairs` other trigger pairs stand, as an item picked up from a full
+// yard does: one iteration disables one taker inside its zone and enables it again. What leaving costs
+// should not depend on the pairs it is not part of.
+void BM_LeaveAmongPairs(benchmark::State& state) {
+  Engine engine;
+  const int pairs = static_cast<int>(state.range(0));
+  const int perRow = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(pairs))));
+  std::vector<Collider*> takers;
+  for (int i = 0; i < pairs; ++i) {
+    const Vector3 at((i % perRow) * 4.f, 0.5f, (i / perRow) * 4.f);
+    GameObject* zone = engine.CreateGameObject("zone");
+    zone->transform().SetPosition(at);
+    auto* box = zone->AddComponent<BoxCollider>();
+    box->SetSize(Vector3(1.5f, 1, 1.5f));
+    box->SetTrigger(true);
+    GameObject* taker = engine.CreateGameObject("taker");
+    taker->transform().SetPosition(at);
+    auto* s = taker->AddComponent<SphereCollider>();
+    s->SetRadius(0.4f);
+    s->SetTrigger(true);
+    takers.push_back(s);
+  }
+  for (int f = 0; f < 3; ++f) engine.Tick(0.02f);
+  PhysicsSystem& world = PhysicsSystem::Of(engine);
+  size_t k = 0;
+  for (auto _ : state) {
+    Collider* c = takers[k++ % takers.size()];
+    c->SetEnabled(false);
+    c->SetEnabled(true);
+  }
+  state.counters["pairs"] = world.stats().triggerPairs;
+}
+BENCHMARK(BM_LeaveAmongPairs)->ArgName("pairs")->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
 // Pulls its body towards the pile point, as a magnet gathering loot does.
 class Pull : public Component {
  public:

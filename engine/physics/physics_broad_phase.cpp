@@ -96,16 +96,12 @@ void PhysicsSystem::FindTriggerPairs() {
         TestTriggerPair(a, j, set);
       }
     }
-    for (const uint32_t i : dirty_) slots_[i].dirty = false;
-    dirty_.clear();
     allDirty_ = false;
-    std::sort(found_.begin(), found_.end(), ByKey);
+    searchedAll_ = true;
     return;
   }
-  // Neither changed: still as they were, and still in key order.
-  for (const Pair& p : pairs_)
-    if (!slots_[p.a].dirty && !slots_[p.b].dirty) found_.push_back({p.key, p.a, p.b});
-  const size_t kept = found_.size();
+  // Pairs of two colliders that did not change stay as they are, without being looked at.
+  searchedAll_ = false;
   // The changed colliders are spread over the slots: their cells' items are fetched a few ahead.
   if (nearCells_.size() < slots_.size()) nearCells_.resize(slots_.size());
   constexpr size_t kAhead = 4;
@@ -120,16 +116,6 @@ void PhysicsSystem::FindTriggerPairs() {
     }
     PairAround(dirty_[k], set);
   }
-  for (const uint32_t i : dirty_) slots_[i].dirty = false;
-  dirty_.clear();
-  // Only the pairs of changed colliders need sorting; a full sort of every pair each step grew as
-  // n log n with the yard.
-  const auto mid = found_.begin() + static_cast<std::ptrdiff_t>(kept);
-  std::sort(mid, found_.end(), ByKey);
-  if (kept == 0 || mid == found_.end()) return;
-  foundMerge_.clear();
-  std::merge(found_.begin(), mid, mid, found_.end(), std::back_inserter(foundMerge_), ByKey);
-  found_.swap(foundMerge_);
 }
 
 const PhysicsSystem::NearCells& PhysicsSystem::CellsNear(uint32_t slot, const physics_detail::CellRange& r) {

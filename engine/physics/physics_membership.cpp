@@ -25,7 +25,9 @@ void PhysicsSystem::AddCollider(Collider* c) {
     i = static_cast<uint32_t>(slots_.size());
     slots_.emplace_back();
   }
+  const bool listed = slots_[i].dirty;  // still in dirty_ from its last holder; listed once only
   slots_[i] = Slot{};
+  slots_[i].dirty = listed;
   slots_[i].collider = c;
   slots_[i].object = c->gameObject();
   slots_[i].serial = nextSerial_++;
@@ -46,23 +48,10 @@ void PhysicsSystem::RemoveCollider(Collider* c, bool deliverExits) {
   if (s.body) std::erase(s.body->colliders_, i);
   s.body = nullptr;
 
-  // Pairs end now; the exits are kept on a stack, as a receiver may make another collider leave. Both
-  // lists are scanned only when the collider is in them: a world with many pairs would otherwise pay
-  // for every pair with each collider that leaves.
+  // Pairs end now, in steps of the collider's own pairs; the exits are kept on a stack, as a receiver may
+  // make another collider leave. The touch list is scanned only when the collider is in it.
   const size_t base = leaveExits_.size();
-  if (s.pairCount > 0) {
-    size_t w = 0;
-    for (size_t r = 0; r < pairs_.size(); ++r) {
-      const Pair p = pairs_[r];
-      if (p.a == i || p.b == i) {
-        if (p.heard) leaveExits_.push_back({slots_[p.a].collider, slots_[p.b].collider, p.heard});
-        --slots_[p.a == i ? p.b : p.a].pairCount;
-        continue;
-      }
-      pairs_[w++] = p;
-    }
-    pairs_.resize(w);
-  }
+  EndPairsOf(i, leaveExits_);
   // Bodies resting on it must fall again.
   if (s.touchCount > 0) {
     size_t w = 0;
@@ -79,9 +68,12 @@ void PhysicsSystem::RemoveCollider(Collider* c, bool deliverExits) {
     touching_.resize(w);
   }
 
-  if (s.dirty) std::erase(dirty_, i);
   moved_->Unwatch(c->transform());
-  slots_[i] = Slot{};  // a stale entry in toSync_ finds the slot free, or synced already
+  // A stale entry in toSync_ finds the slot free, or synced already; one in dirty_ stays (its flag with
+  // it) and finds no pairs.
+  const bool listed = s.dirty;
+  slots_[i] = Slot{};
+  slots_[i].dirty = listed;
   freeSlots_.push_back(i);
   --liveColliders_;
   c->system_ = nullptr;

@@ -39,7 +39,6 @@ PhysicsSystem::PhysicsSystem(Engine& engine) : engine_(&engine), moved_(&MovedTr
   contacts_.reserve(256);
   found_.reserve(256);
   pairs_.reserve(256);
-  nextPairs_.reserve(256);
   solids_.Reset(GlobalSettings().cellSize);
   triggers_.Reset(GlobalSettings().cellSize);
 }

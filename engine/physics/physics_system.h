@@ -71,6 +71,8 @@ class PhysicsSystem final : public System {
   friend class Collider;
   friend class Rigidbody;
 
+  static constexpr uint32_t kNoPair = UINT32_MAX;
+
   // What the per-step check of every collider reads comes first, within one cache line.
   struct Slot {
     Collider* collider = nullptr;        // null while the slot is free
@@ -90,26 +92,38 @@ class PhysicsSystem final : public System {
     bool oversized = false;           // covers too many cells; kept in oversized_ and tested against all
     bool grown = false;               // fat is larger than aabb
     bool inTriggerGrid = false;       // which grid holds it (it moves when isTrigger changes)
-    uint32_t pairCount = 0;           // entries of pairs_ with this slot on either side
+    uint32_t pairs = kNoPair;         // first of its trigger pairs in pairs_, linked through Pair::next
+    uint32_t pairCount = 0;           // length of that list
     uint32_t touchCount = 0;          // entries of touching_ likewise
     physics_detail::CellRange range;  // cells of fat
     Aabb aabb;                        // tight bounds of shape
     Aabb fat;                         // aabb grown by the body's motion this step; what the grid holds
     physics_detail::WorldShape shape;
   };
+  // A reported trigger pair, in the lists of both its slots: a slot's pairs are found, changed and
+  // ended in steps of its own pairs, whatever the number of pairs in the world.
   struct Pair {
-    uint64_t key;       // older serial << 32 | newer serial
-    uint32_t a, b;      // slots, a the older
+    uint64_t key = 0;  // older serial << 32 | newer serial; 0 while the entry is free
+    uint32_t a = 0, b = 0;                       // slots, a the older
+    uint32_t next[2] = {kNoPair, kNoPair};       // next pair of a ([0]) and of b ([1])
+    uint32_t prev[2] = {kNoPair, kNoPair};
+    uint32_t seen = 0;  // the search that last found the shapes overlapping
     uint8_t heard = 0;  // bit 0: a's object got the enter; bit 1: b's object did
+    int Side(uint32_t slot) const { return slot == a ? 0 : 1; }
   };
   struct Found {
     uint64_t key;
     uint32_t a, b;
   };
   struct ExitEvent {
+    uint64_t key;
     Collider* a;
     Collider* b;
     uint8_t heard;
+  };
+  struct EnterEvent {
+    uint64_t key;
+    uint32_t pair;  // entry in pairs_; still this pair while its key matches
   };
   struct Masses {
     float a, b, effective;  // inverse masses of the two sides and the pair's effective mass
@@ -169,8 +183,12 @@ class PhysicsSystem final : public System {
   void Dispatch();
   void DeliverEnter(GameObject* to, Collider* other);
   void DeliverExit(GameObject* to, Collider* other);
-  const Pair* FindPair(uint64_t key) const;
-  Pair* FindPair(uint64_t key);
+  // The pair of two slots, or kNoPair; walks the shorter of their lists.
+  uint32_t FindPair(uint32_t slotA, uint32_t slotB, uint64_t key) const;
+  uint32_t LinkPair(uint64_t key, uint32_t a, uint32_t b);
+  void UnlinkPair(uint32_t pair);
+  // Ends every pair of a slot, writing the exits due onto out.
+  void EndPairsOf(uint32_t slot, std::vector<ExitEvent>& out);
   bool Filter(const Slot& a, const Slot& b) const;
   template <class F>
   void ForEachNear(const Aabb& box, F&& f);
@@ -190,6 +208,8 @@ class PhysicsSystem final : public System {
   // collider are worked out again, so a yard of still zones costs little.
   std::vector<uint32_t> dirty_;
   bool allDirty_ = true;
+  bool searchedAll_ = false;  // this step's search looked at every collider, not only dirty_
+  uint32_t search_ = 0;       // counts trigger-pair searches; stamps Pair::seen
   // Solid colliders and triggers in separate grids of one cell size: contacts never look at zones,
   // and a pile of loot is never paired with itself for trigger events.
   physics_detail::HashGrid solids_;
@@ -218,11 +238,11 @@ class PhysicsSystem final : public System {
   std::vector<uint32_t> islandRest_;  // fewest steps at rest of any body in each island
   std::vector<Contact> contacts_;
   std::vector<Found> found_;
-  std::vector<Found> foundMerge_;  // found_ and the changed colliders' pairs, merged in key order
-  std::vector<Pair> pairs_;        // reported trigger pairs, sorted by key; the truth about who is in
-  std::vector<Pair> nextPairs_;
-  std::vector<ExitEvent> exits_;       // this step's exits, in key order
-  std::vector<uint64_t> enters_;       // this step's new pair keys; resolved through pairs_ when delivered
+  std::vector<Pair> pairs_;          // reported trigger pairs, the truth about who is in; entries reused
+  std::vector<uint32_t> freePairs_;  // free entries of pairs_
+  uint32_t livePairs_ = 0;
+  std::vector<ExitEvent> exits_;    // this step's exits, in key order
+  std::vector<EnterEvent> enters_;  // this step's new pairs, in key order
   std::vector<ExitEvent> leaveExits_;  // exits of colliders leaving; a stack, as leaving can nest
   std::vector<Found> touching_;        // solid collider pairs in contact, sorted by key
   std::vector<Found> nextTouching_;

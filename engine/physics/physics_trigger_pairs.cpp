@@ -13,35 +13,116 @@ namespace engine {
 // The world's tuning and helpers (physics_world_internal.h).
 using namespace physics_detail;
 
+// --- The pair store ------------------------------------------------------------------------------------
+
+uint32_t PhysicsSystem::LinkPair(uint64_t key, uint32_t a, uint32_t b) {
+  uint32_t id;
+  if (!freePairs_.empty()) {
+    id = freePairs_.back();
+    freePairs_.pop_back();
+  } else {
+    id = static_cast<uint32_t>(pairs_.size());
+    pairs_.emplace_back();
+  }
+  Pair& p = pairs_[id];
+  p = Pair{};
+  p.key = key;
+  p.a = a;
+  p.b = b;
+  for (int side = 0; side < 2; ++side) {
+    Slot& s = slots_[side == 0 ? a : b];
+    p.next[side] = s.pairs;
+    if (s.pairs != kNoPair) {
+      Pair& head = pairs_[s.pairs];
+      head.prev[head.Side(side == 0 ? a : b)] = id;
+    }
+    s.pairs = id;
+    ++s.pairCount;
+  }
+  ++livePairs_;
+  return id;
+}
+
+void PhysicsSystem::UnlinkPair(uint32_t id) {
+  Pair& p = pairs_[id];
+  for (int side = 0; side < 2; ++side) {
+    const uint32_t slot = side == 0 ? p.a : p.b;
+    Slot& s = slots_[slot];
+    if (p.prev[side] != kNoPair) {
+      Pair& before = pairs_[p.prev[side]];
+      before.next[before.Side(slot)] = p.next[side];
+    } else {
+      s.pairs = p.next[side];
+    }
+    if (p.next[side] != kNoPair) {
+      Pair& after = pairs_[p.next[side]];
+      after.prev[after.Side(slot)] = p.prev[side];
+    }
+    --s.pairCount;
+  }
+  p.key = 0;
+  freePairs_.push_back(id);
+  --livePairs_;
+}
+
+uint32_t PhysicsSystem::FindPair(uint32_t slotA, uint32_t slotB, uint64_t key) const {
+  const uint32_t from = slots_[slotA].pairCount <= slots_[slotB].pairCount ? slotA : slotB;
+  for (uint32_t id = slots_[from].pairs; id != kNoPair;) {
+    const Pair& p = pairs_[id];
+    if (p.key == key) return id;
+    id = p.next[p.Side(from)];
+  }
+  return kNoPair;
+}
+
+void PhysicsSystem::EndPairsOf(uint32_t slot, std::vector<ExitEvent>& out) {
+  const size_t base = out.size();
+  while (slots_[slot].pairs != kNoPair) {
+    const uint32_t id = slots_[slot].pairs;
+    const Pair& p = pairs_[id];
+    if (p.heard) out.push_back({p.key, slots_[p.a].collider, slots_[p.b].collider, p.heard});
+    UnlinkPair(id);
+  }
+  std::sort(out.begin() + static_cast<std::ptrdiff_t>(base), out.end(), ByKey);
+}
+
+// The search found the overlapping pairs of every changed collider (or of all of them); a pair of a changed
+// collider that it did not find has ended. Exits and enters are delivered in key order, so the order of
+// events does not depend on where the pairs sit in the store.
 void PhysicsSystem::MergeTriggerPairs() {
-  nextPairs_.clear();
   exits_.clear();
   enters_.clear();
-  size_t i = 0, j = 0;
-  while (i < pairs_.size() || j < found_.size()) {
-    if (j < found_.size() && j > 0 && found_[j].key == found_[j - 1].key) {
-      ++j;
-      continue;
+  const uint32_t search = ++search_;
+  for (const Found& f : found_) {
+    uint32_t id = FindPair(f.a, f.b, f.key);
+    if (id == kNoPair) {
+      id = LinkPair(f.key, f.a, f.b);
+      enters_.push_back({f.key, id});
     }
-    if (j == found_.size() || (i < pairs_.size() && pairs_[i].key < found_[j].key)) {
-      const Pair& p = pairs_[i++];
-      if (p.heard) exits_.push_back({slots_[p.a].collider, slots_[p.b].collider, p.heard});
-      --slots_[p.a].pairCount;
-      --slots_[p.b].pairCount;
-    } else if (i == pairs_.size() || found_[j].key < pairs_[i].key) {
-      nextPairs_.push_back({found_[j].key, found_[j].a, found_[j].b, 0});
-      enters_.push_back(found_[j].key);
-      ++slots_[found_[j].a].pairCount;
-      ++slots_[found_[j].b].pairCount;
-      ++j;
-    } else {
-      nextPairs_.push_back(pairs_[i]);
-      ++i;
-      ++j;
-    }
+    pairs_[id].seen = search;
   }
-  pairs_.swap(nextPairs_);
-  stats_.triggerPairs = static_cast<uint32_t>(pairs_.size());
+  auto endUnseen = [&](uint32_t slot) {
+    for (uint32_t id = slots_[slot].pairs; id != kNoPair;) {
+      const Pair& p = pairs_[id];
+      const uint32_t next = p.next[p.Side(slot)];
+      if (p.seen != search) {
+        if (p.heard) exits_.push_back({p.key, slots_[p.a].collider, slots_[p.b].collider, p.heard});
+        UnlinkPair(id);
+      }
+      id = next;
+    }
+  };
+  if (searchedAll_) {
+    for (uint32_t i = 0; i < slots_.size(); ++i)
+      if (slots_[i].pairs != kNoPair) endUnseen(i);
+  } else {
+    for (const uint32_t i : dirty_) endUnseen(i);
+  }
+  for (const uint32_t i : dirty_) slots_[i].dirty = false;
+  dirty_.clear();
+  std::sort(exits_.begin(), exits_.end(), ByKey);
+  std::sort(enters_.begin(), enters_.end(), ByKey);
+  stats_.triggerPairs = livePairs_;
 }
 
 void PhysicsSystem::MergeTouching(float dt) {
@@ -101,20 +182,10 @@ void PhysicsSystem::MergeTouching(float dt) {
 
 // --- Delivery --------------------------------------------------------------------------------------------
 
-PhysicsSystem::Pair* PhysicsSystem::FindPair(uint64_t key) {
-  auto it = std::lower_bound(pairs_.begin(), pairs_.end(), key,
-                             [](const Pair& p, uint64_t k) { return p.key < k; });
-  return it != pairs_.end() && it->key == key ? &*it : nullptr;
-}
-
-const PhysicsSystem::Pair* PhysicsSystem::FindPair(uint64_t key) const {
-  return const_cast<PhysicsSystem*>(this)->FindPair(key);
-}
-
 bool PhysicsSystem::AreTouching(const Collider* a, const Collider* b) const {
-  if (!a || !b || a->system_ != this || b->system_ != this) return false;
-  const Pair* p = FindPair(Key(slots_[a->slot_].serial, slots_[b->slot_].serial));
-  return p && p->heard == 3;
+  if (!a || !b || a == b || a->system_ != this || b->system_ != this) return false;
+  const uint32_t id = FindPair(a->slot_, b->slot_, Key(slots_[a->slot_].serial, slots_[b->slot_].serial));
+  return id != kNoPair && pairs_[id].heard == 3;
 }
 
 // Index loops: a receiver may add components; none can be freed while a step or OnDisable runs.
@@ -138,15 +209,20 @@ void PhysicsSystem::Dispatch() {
     if (e.heard & 2) DeliverExit(e.b->gameObject(), e.a);
   }
   // Enters are looked up again before each side hears: an earlier receiver may have ended the pair.
+  // An entry whose key changed was ended (and maybe reused); pairs are only made by the search.
+  auto live = [&](const EnterEvent& e) -> Pair* {
+    Pair& p = pairs_[e.pair];
+    return p.key == e.key ? &p : nullptr;
+  };
   for (size_t k = 0; k < enters_.size(); ++k) {
-    const uint64_t key = enters_[k];
-    Pair* p = FindPair(key);
+    const EnterEvent e = enters_[k];
+    Pair* p = live(e);
     if (!p || (p->heard & 1)) continue;
     p->heard |= 1;
     Collider* a = slots_[p->a].collider;
     Collider* b = slots_[p->b].collider;
     DeliverEnter(a->gameObject(), b);
-    p = FindPair(key);
+    p = live(e);
     if (!p || (p->heard & 2)) continue;
     p->heard |= 2;
     DeliverEnter(b->gameObject(), a);

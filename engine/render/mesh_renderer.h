@@ -75,6 +75,7 @@ class MeshRenderer : public Component {
   uint64_t poseTransformVersion_ = 0;
   uint64_t poseMeshVersion_ = 0;  // 0: no mesh
   bool watched_ = false;          // kept at every frame end (stays so while disabled)
+  uint32_t listedAt_[2] = {UINT32_MAX, UINT32_MAX};  // its entries in the render scene's two lists
   uint64_t enabledAtFrameEnd_ = 0;  // the scene's frame-end count when it was last enabled
 };
 

@@ -11,7 +11,7 @@
 namespace engine {
 
 RenderScene::RenderScene(Engine& engine) : engine_(&engine) {
-  renderers_.reserve(256);
+  lists_[kAll].items.reserve(256);
   particles_.reserve(32);
   clocked_.reserve(32);
 }
@@ -27,6 +27,35 @@ void RenderScene::OnEngineDestroyed(Engine& engine) { engine.RemoveSystem(this);
 template <class T>
 void RenderScene::Add(std::vector<T*>& list, T* item) {
   if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
+}
+
+void RenderScene::Enlist(List which, MeshRenderer& r) {
+  if (r.listedAt_[which] != UINT32_MAX) return;
+  r.listedAt_[which] = static_cast<uint32_t>(lists_[which].items.size());
+  lists_[which].items.push_back(&r);
+}
+
+void RenderScene::Delist(List which, MeshRenderer& r) {
+  Listed& l = lists_[which];
+  const uint32_t at = r.listedAt_[which];
+  if (at == UINT32_MAX) return;
+  l.items[at] = nullptr;
+  r.listedAt_[which] = UINT32_MAX;
+  if (++l.holes * 2 > l.items.size()) Compacted(which);
+}
+
+const std::vector<MeshRenderer*>& RenderScene::Compacted(List which) const {
+  Listed& l = lists_[which];
+  if (l.holes == 0) return l.items;
+  size_t w = 0;
+  for (MeshRenderer* r : l.items)
+    if (r) {
+      r->listedAt_[which] = static_cast<uint32_t>(w);
+      l.items[w++] = r;
+    }
+  l.items.resize(w);
+  l.holes = 0;
+  return l.items;
 }
 
 Light* RenderScene::mainLight() const {
@@ -58,7 +87,7 @@ void RenderScene::UpdateVisibility(const Camera* camera) {
   const bool sameEngine = camera && camera->gameObject()->engine() == engine_;
   Frustum f{};
   if (sameEngine) f = Frustum::FromCamera(*camera);
-  for (MeshRenderer* r : renderers_) Refresh(*r, f, sameEngine);
+  for (MeshRenderer* r : Compacted(kAll)) Refresh(*r, f, sameEngine);
   allFresh_ = true;
   drawnAt_ = frameEnds_ + 1;
 }
@@ -74,7 +103,7 @@ void RenderScene::Watch(MeshRenderer& r, bool always) {
   if (allFresh_ && !always) return;
   r.watched_ = true;
   if (!r.isActiveAndEnabled()) return;  // joins the list when enabled
-  Add(watched_, &r);
+  Enlist(kWatched, r);
   // Enabled before the last frame end: answered now, from the pose it has kept since, most likely.
   if (!allFresh_ && r.enabledAtFrameEnd_ < frameEnds_) Refresh(r, frustum_, seeing_);
 }
@@ -108,23 +137,24 @@ void RenderScene::OnEndOfFrame() {
   frustum_ = seeing_ ? Frustum::FromCamera(*camera) : Frustum{};
   ++frameEnds_;
   allFresh_ = false;
-  for (MeshRenderer* r : watched_) Refresh(*r, frustum_, seeing_);
+  for (MeshRenderer* r : lists_[kWatched].items)
+    if (r) Refresh(*r, frustum_, seeing_);
 }
 
 // --- Component registration --------------------------------------------------------------------------
 
 void MeshRenderer::OnEnable() {
   RenderScene& s = RenderScene::Of(*gameObject()->engine());
-  RenderScene::Add(s.renderers_, this);
+  s.Enlist(RenderScene::kAll, *this);
   enabledAtFrameEnd_ = s.frameEnds_;
-  if (watched_) RenderScene::Add(s.watched_, this);
+  if (watched_) s.Enlist(RenderScene::kWatched, *this);
 }
 
 void MeshRenderer::OnDisable() {
   visible_ = false;
   if (RenderScene* s = RenderScene::Find(*gameObject()->engine())) {
-    std::erase(s->renderers_, this);
-    if (watched_) std::erase(s->watched_, this);
+    s->Delist(RenderScene::kAll, *this);
+    s->Delist(RenderScene::kWatched, *this);
   }
 }
 

@@ -40,7 +40,7 @@ class RenderScene final : public System {
   RenderSettings settings;
 
   // In enable order.
-  const std::vector<MeshRenderer*>& renderers() const { return renderers_; }
+  const std::vector<MeshRenderer*>& renderers() const { return Compacted(kAll); }
   const std::vector<ParticleSystem*>& particleSystems() const { return particles_; }
   const std::vector<Outline*>& outlines() const { return outlines_; }
   const std::vector<Silhouette*>& silhouettes() const { return silhouettes_; }
@@ -53,7 +53,7 @@ class RenderScene final : public System {
   // then fresh, so reads in that time watch nothing.
   void UpdateVisibility(const Camera* camera);
   // Renderers kept at every frame end, enabled ones only.
-  size_t watchedCount() const { return watched_.size(); }
+  size_t watchedCount() const { return lists_[kWatched].items.size() - lists_[kWatched].holes; }
   // Whether the renderer drew this engine after the last frame end or the one before: motion only the
   // eye sees (waving cloth, turning rollers) can wait while nobody looks, as in a headless run.
   bool drawing() const { return drawnAt_ != 0 && frameEnds_ <= drawnAt_; }
@@ -76,9 +76,20 @@ class RenderScene final : public System {
   static void Refresh(MeshRenderer& r, const Frustum& f, bool seeing);
   void Watch(MeshRenderer& r, bool always);
 
+  // The renderers, and those kept at every frame end, each in enable order. A renderer knows its place
+  // in both, so joining and leaving cost the same in a yard of any size: a leaver's entry is cleared,
+  // and the holes are closed up, order kept, once they are half the list or the list is read whole.
+  enum List { kAll = 0, kWatched = 1 };
+  struct Listed {
+    std::vector<MeshRenderer*> items;  // null: left
+    size_t holes = 0;
+  };
+  void Enlist(List which, MeshRenderer& r);
+  void Delist(List which, MeshRenderer& r);
+  const std::vector<MeshRenderer*>& Compacted(List which) const;
+
   Engine* engine_;
-  std::vector<MeshRenderer*> renderers_;
-  std::vector<MeshRenderer*> watched_;
+  mutable Listed lists_[2];
   // The main camera's view at the last frame end, for a first read between frames.
   Frustum frustum_{};
   bool seeing_ = false;  // there was a main camera of this engine then
