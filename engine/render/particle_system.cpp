@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/random.h"
 
@@ -44,6 +45,8 @@ void ParticleSystem::Stop(bool clear) {
   // Cleared, the effect starts afresh with a stream of its own: nothing of what it owed can show
   // again, so it is dropped untaken (an effect hidden or destroyed costs its owed steps nothing).
   owed_.clear();
+  owedSeconds_ = 0;
+  askAt_ = kFirstAsk;
   particles_.clear();
   emitting_ = false;
   time_ = 0;
@@ -104,6 +107,17 @@ void ParticleSystem::Simulate(float dt) {
 bool ParticleSystem::Owe(float dt) {
   if (owed_.empty() && Finished()) return false;  // nothing a step could change
   if (dt <= 0) return true;
+  if (owedSeconds_ >= askAt_) {
+    // Taking the steps early changes nothing but when they are taken; over, the effect leaves the clock.
+    const double left = LifeLeft();
+    if (owedSeconds_ >= left) {
+      Settle();
+      if (Finished()) return false;
+    } else {
+      askAt_ = left;
+    }
+  }
+  owedSeconds_ += dt;
   const uint64_t version = transform().version();
   if (!owed_.empty()) {
     OwedSteps& last = owed_.back();
@@ -113,9 +127,22 @@ bool ParticleSystem::Owe(float dt) {
     }
   }
   // A moving emitter owes a run per frame: those are taken in batches, so the list stays small.
-  if (owed_.size() == kMaxOwed) Settle();
+  if (owed_.size() == kMaxOwed) {
+    Settle();
+    owedSeconds_ = dt;
+  }
   owed_.push_back({dt, 1, version, transform().position(), transform().rotation()});
   return true;
+}
+
+double ParticleSystem::LifeLeft() const {
+  if (emitting_ && loop) return std::numeric_limits<double>::infinity();
+  float left = emitting_ ? std::max(duration, 0.01f) - time_ : 0.f;
+  // Anything born from now on lives at most the longest start lifetime; those alive, what they have left.
+  float life = emitting_ ? std::max({startLifetime.x, startLifetime.y, 1e-3f}) : 0.f;
+  for (const Particle& p : particles_) life = std::max(life, p.lifetime - p.age);
+  // Float steps add up a little differently from this sum: a few frames more is surely past the end.
+  return static_cast<double>(left) + static_cast<double>(life) + 0.1;
 }
 
 void ParticleSystem::Settle() const {
@@ -125,6 +152,8 @@ void ParticleSystem::Settle() const {
     // A finished effect stays finished until played or fed again, which settles first.
     for (uint32_t i = 0; i < run.frames && !self.Finished(); ++i) self.Step(run.dt, run.position, run.rotation);
   owed_.clear();
+  owedSeconds_ = 0;
+  askAt_ = kFirstAsk;
 }
 
 void ParticleSystem::Step(float dt, const Vector3& position, const Quaternion& rotation) {

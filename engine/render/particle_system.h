@@ -113,11 +113,19 @@ class ParticleSystem : public Component {
 
   // Takes every owed step; the effect's cache of its own future, so readers may call it.
   void Settle() const;
+  // Seconds from the state last settled until the effect is surely over; infinite while it loops.
+  double LifeLeft() const;
   void Step(float dt, const Vector3& position, const Quaternion& rotation);
   void EmitOne(const Vector3& position, const Quaternion& rotation);
   bool Finished() const { return !emitting_ && particles_.empty(); }
   std::vector<Particle> particles_;
   mutable std::vector<OwedSteps> owed_;
+  // Seconds owed in owed_, and when to ask next whether that outlasts the effect: a burst nobody reads
+  // is taken once it is surely over, so it leaves the frame's clock instead of being owed forever.
+  // A window takes the steps every frame, so it never asks.
+  static constexpr double kFirstAsk = 0.25;
+  mutable double owedSeconds_ = 0;
+  mutable double askAt_ = kFirstAsk;
   RandomStream random_;
   uint64_t seed_ = 0;     // drawn from the game's randoms when the effect wakes
   uint64_t clears_ = 0;   // clearing stops so far; each starts a new stream

@@ -42,6 +42,8 @@ class RenderScene final : public System {
   // In enable order.
   const std::vector<MeshRenderer*>& renderers() const { return Compacted(kAll); }
   const std::vector<ParticleSystem*>& particleSystems() const { return particles_; }
+  // The effects owed a step every frame: enabled, and playing or with particles that may be alive.
+  size_t clockedCount() const { return clocked_.size(); }
   const std::vector<Outline*>& outlines() const { return outlines_; }
   const std::vector<Silhouette*>& silhouettes() const { return silhouettes_; }
   const std::vector<Light*>& lights() const { return lights_; }

@@ -149,6 +149,62 @@ TEST(ParticleReads, WhenAndWhetherAnEffectIsReadChangesNeitherItNorTheGamesRando
   EXPECT_EQ(drawn.nextGameRandom, sometimes.nextGameRandom);
 }
 
+// A one-shot puff on a moving emitter, played again after it is over, read at the given frames only.
+// Returns what each read saw and how many effects the render scene still clocks after each frame.
+struct BurstRun {
+  std::vector<std::vector<float>> seen;
+  std::vector<size_t> clocked;
+};
+BurstRun RunPuffs(const std::vector<int>& readAt) {
+  Random::InitState(5);
+  Engine e;
+  e.BeginBuild();
+  GameObject* go = e.CreateGameObject("Door");
+  auto* ps = go->AddComponent<ParticleSystem>();
+  ps->loop = false;
+  ps->duration = 0.3f;
+  ps->rateOverTime = 20;
+  ps->bursts = {{0.f, 14}};
+  ps->startLifetime = {0.4f, 0.7f};
+  ps->startSpeed = {1, 2.5f};
+  ps->coneAngle = 60;
+  ps->gravityModifier = 0.3f;
+  e.EndBuild();
+  BurstRun run;
+  size_t next = 0;
+  for (int f = 0; f < 200; ++f) {
+    if (f < 40) go->transform().SetPosition({0.02f * static_cast<float>(f), 0, 0});
+    if (f == 120) ps->Play();
+    e.Tick(f % 5 == 2 ? 1 / 30.f : 1 / 60.f);
+    if (next < readAt.size() && readAt[next] == f) {
+      run.seen.push_back(Snapshot(*ps));
+      ++next;
+    }
+    run.clocked.push_back(RenderScene::Find(e)->clockedCount());
+  }
+  run.seen.push_back(Snapshot(*ps));
+  return run;
+}
+
+TEST(ParticleReads, ABurstNobodyReadsLeavesTheClockOnceOverAndReplaysAsADrawnOne) {
+  std::vector<int> everyFrame;
+  for (int f = 0; f < 200; ++f) everyFrame.push_back(f);
+  const BurstRun drawn = RunPuffs(everyFrame);
+  const BurstRun never = RunPuffs({});
+  const BurstRun once = RunPuffs({130});
+
+  EXPECT_EQ(never.seen.back(), drawn.seen.back());
+  EXPECT_EQ(once.seen[0], drawn.seen[130]) << "first read after the replay";
+  EXPECT_FALSE(drawn.seen[130].empty());
+  // Over within about a second of each play, read or not, and back on the clock when played again.
+  for (const BurstRun* r : {&drawn, &never, &once}) {
+    EXPECT_EQ(r->clocked[10], 1u);
+    EXPECT_EQ(r->clocked[110], 0u);
+    EXPECT_EQ(r->clocked[125], 1u);
+    EXPECT_EQ(r->clocked[199], 0u);
+  }
+}
+
 TEST_F(Particles, RateEmitsItsShareOfParticlesAcrossFrames) {
   ParticleSystem* ps = Add([](ParticleSystem& p) {
     p.rateOverTime = 30;
