@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <future>
 #include <iterator>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
 
 #include "content/options_content.h"
 #include "content/yard_looks.h"
@@ -173,6 +175,38 @@ Core::CollectableItems::Items::Factorys::WheelData* DefaultDisk() {
   }
 }
 
+// A model's body and the paint layout of its paint (sub-mesh 0, not the glass): made once per process
+// and shared by every car of the model, each car keeping its own mask. The layout takes a few ms, so it
+// is made on a worker from the first registration of the prefabs on; a car waits for it only if it
+// comes sooner.
+constexpr int kPaintResolution = 256;
+constexpr int kPaintedSubMeshes[] = {0};
+
+struct Body {
+  engine::MeshPtr mesh;
+  std::shared_future<std::shared_ptr<const engine::PaintLayout>> layout;
+};
+
+std::array<Body, std::size(kModels)>& Bodies() {
+  static std::array<Body, std::size(kModels)> bodies = [] {
+    std::array<Body, std::size(kModels)> made;
+    for (size_t id = 0; id < made.size(); ++id) {
+      made[id].mesh = engine::MeshBuilder::CarBody(kModels[id].shape);
+      auto build = [mesh = made[id].mesh] {
+        return engine::PaintLayout::Build(engine::UnwrapForPaint(*mesh, kPaintedSubMeshes, kPaintResolution),
+                                          kPaintResolution, kPaintedSubMeshes);
+      };
+      try {
+        made[id].layout = std::async(std::launch::async, build).share();
+      } catch (const std::system_error&) {
+        made[id].layout = std::async(std::launch::deferred, build).share();  // no thread to be had
+      }
+    }
+    return made;
+  }();
+  return bodies;
+}
+
 // The meshes of one model's parts, the same for every car of the model, so they are built once per
 // model and shared (no part changes a mesh in place; a broken panel swaps to its broken mesh).
 struct PartMeshes {
@@ -265,27 +299,18 @@ engine::GameObject* BuildCar(engine::Engine& e, int id) {
 
   engine::GameObject* modelGo = e.CreateGameObject("Model", &go->transform());
   engine::Transform* model = &modelGo->transform();
-  static std::array<engine::MeshPtr, std::size(kModels)> bodies;
-  if (!bodies[static_cast<size_t>(id)]) bodies[static_cast<size_t>(id)] = engine::MeshBuilder::CarBody(s);
+  const Body& bodyLooks = Bodies()[static_cast<size_t>(id)];
   static std::array<std::optional<PartMeshes>, std::size(kModels)> partMeshes;
   std::optional<PartMeshes>& parts = partMeshes[static_cast<size_t>(id)];
   if (!parts) parts = BuildPartMeshes(m);
-  auto* body = looks::AddMesh(e, model, "Body", bodies[static_cast<size_t>(id)], paint);
+  auto* body = looks::AddMesh(e, model, "Body", bodyLooks.mesh, paint);
   body->materials.push_back(glass);
   {
-    // The body's paint (sub-mesh 0, not the glass) takes paint by touch in the garage; the layout is
-    // made once per model and shared, each car keeps its own mask.
-    static std::array<std::shared_ptr<const engine::PaintLayout>, std::size(kModels)> layouts;
-    constexpr int kPaintResolution = 256;
-    const int paintedSubMeshes[] = {0};
-    auto& layout = layouts[static_cast<size_t>(id)];
-    if (!layout)
-      layout = engine::PaintLayout::Build(engine::UnwrapForPaint(*bodies[static_cast<size_t>(id)], paintedSubMeshes, kPaintResolution),
-                                          kPaintResolution, paintedSubMeshes);
+    // The body's paint takes paint by touch in the garage.
     auto* paintable = body->gameObject()->AddComponent<engine::PaintableMesh>();
     paintable->resolution = kPaintResolution;
-    paintable->paintedSubMeshes = {0};
-    paintable->layout = layout;
+    paintable->paintedSubMeshes.assign(std::begin(kPaintedSubMeshes), std::end(kPaintedSubMeshes));
+    paintable->layout = bodyLooks.layout.get();
     paintProp->channelCounter = body->gameObject()->AddComponent<engine::ChannelCounter>();
   }
   if (m.bed) {
@@ -379,6 +404,7 @@ bool IsCarTemplate(const std::string& path) {
 }
 
 void RegisterCarPrefabs(engine::Engine& e) {
+  Bodies();  // starts the paint layouts
   for (int id = 0; id < static_cast<int>(std::size(kModels)); ++id)
     e.RegisterPrefab(kModels[id].path, [id](engine::Engine& en) { return BuildCar(en, id); });
   const Vector4 disks[] = {{0.72f, 0.72f, 0.75f, 1}, {0.92f, 0.28f, 0.2f, 1}, {0.96f, 0.96f, 1.f, 1}, {0.95f, 0.75f, 0.2f, 1}};

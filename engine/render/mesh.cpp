@@ -1,6 +1,7 @@
 #include "engine/render/mesh.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace engine {
@@ -49,13 +50,14 @@ void ComputeNormals(std::span<const Vector3> positions, std::span<const uint32_t
 void Mesh::RecalculateNormals() { ComputeNormals(positions, indices, normals); }
 
 namespace {
-uint64_t g_meshStamp = 0;
+// Meshes are also made off the main thread (paint layouts of car models), so the stamp is atomic.
+std::atomic<uint64_t> g_meshStamp{0};
 }
 
-Mesh::Mesh() : version_(++g_meshStamp) {}
+Mesh::Mesh() : version_(g_meshStamp.fetch_add(1, std::memory_order_relaxed) + 1) {}
 
 void Mesh::RecalculateBounds() {
-  version_ = ++g_meshStamp;  // cached world bounds of its renderers go stale with it
+  version_ = g_meshStamp.fetch_add(1, std::memory_order_relaxed) + 1;  // cached world bounds of its renderers go stale with it
   if (positions.empty()) {
     bounds_ = {};
     return;
