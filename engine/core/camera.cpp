@@ -31,12 +31,20 @@ Camera* Camera::main() {
 
 float Camera::aspect() const { return static_cast<float>(Screen::width()) / static_cast<float>(Screen::height()); }
 
+Matrix4 Camera::Projection(float fov, float aspect, float nearClip, float farClip) {
+  // Our view space looks along +z (left-handed); flip z into GL's right-handed clip convention.
+  Matrix4 p = glm::perspective(fov * kDeg2Rad, aspect, nearClip, farClip);
+  return p * glm::scale(Matrix4(1), Vector3(1, 1, -1));
+}
+
+Matrix4 Camera::View(const Vector3& position, const Quaternion& rotation) {
+  return glm::inverse(glm::translate(Matrix4(1), position) * glm::mat4_cast(rotation));
+}
+
 Matrix4 Camera::projectionMatrix() const {
   const Vector4 key{fieldOfView, aspect(), nearClipPlane, farClipPlane};
   if (key != projectionKey_) {
-    // Our view space looks along +z (left-handed); flip z into GL's right-handed clip convention.
-    Matrix4 p = glm::perspective(fieldOfView * kDeg2Rad, key.y, nearClipPlane, farClipPlane);
-    projection_ = p * glm::scale(Matrix4(1), Vector3(1, 1, -1));
+    projection_ = Projection(fieldOfView, key.y, nearClipPlane, farClipPlane);
     projectionKey_ = key;
   }
   return projection_;
@@ -45,8 +53,7 @@ Matrix4 Camera::projectionMatrix() const {
 Matrix4 Camera::worldToCameraMatrix() const {
   const Transform& t = transform();
   if (t.version() != viewVersion_) {
-    Matrix4 world = glm::translate(Matrix4(1), t.position()) * glm::mat4_cast(t.rotation());
-    view_ = glm::inverse(world);
+    view_ = View(t.position(), t.rotation());
     viewVersion_ = t.version();
   }
   return view_;

@@ -18,6 +18,9 @@ class Camera : public Component {
   float aspect() const;
   Matrix4 projectionMatrix() const;
   Matrix4 worldToCameraMatrix() const;  // view matrix with the camera looking along its +z
+  // The same matrices from a pose and lens given apart (the render scene keeps a frame end's).
+  static Matrix4 Projection(float fieldOfView, float aspect, float nearClip, float farClip);
+  static Matrix4 View(const Vector3& position, const Quaternion& rotation);
   // z of the result is the distance in front of the camera (negative behind it).
   Vector3 WorldToScreenPoint(const Vector3& world) const;
   Vector3 WorldToViewportPoint(const Vector3& world) const;

@@ -39,6 +39,7 @@ class MeshRenderer : public Component {
   // it moved since the frame ended); from then on it is kept at every frame end.
   bool isVisible() const {
     Watch();
+    if (pendingView_) Decide();
     return visible_;
   }
   // World pose and bounds as of the end of the last frame (the renderer draws with these).
@@ -65,9 +66,15 @@ class MeshRenderer : public Component {
     if (!watched_) StartWatching(false);
   }
   void StartWatching(bool always) const;
+  void Decide() const;  // visible_ against the view of pendingView_
   std::vector<float> weights_;
   uint64_t weightsVersion_ = 0;
-  bool visible_ = false;
+  mutable bool visible_ = false;
+  // The frame end's view (the render scene's stamp of it) that visible_ is still to be tested against,
+  // 0 when decided; and the view it was decided or is pending for, so a still renderer under a still
+  // camera is not tested again.
+  mutable uint64_t pendingView_ = 0;
+  uint64_t viewOfAnswer_ = 0;
   Matrix4 world_{1};
   Bounds worldBounds_;
   // world_ and worldBounds_ hold for these stamps (they keep counting while the renderer is disabled).

@@ -67,27 +67,73 @@ Light* RenderScene::mainLight() const {
 // Most of the yard stands still, so a renderer's world pose and bounds are kept until its transform
 // chain or its mesh shows a new stamp (both stamps only grow and never repeat). It is worked out at the
 // frame end rather than when read: asked later, the answer would come from poses moved since the frame
-// ended.
-void RenderScene::Refresh(MeshRenderer& r, const Frustum& f, bool seeing) {
+// ended. Whether those bounds are in view is worked out when read, against the frame end's view.
+bool RenderScene::KeepPose(MeshRenderer& r) {
   const uint64_t transformVersion = r.transform().version();
   const uint64_t meshVersion = r.mesh ? r.mesh->version() : 0;
-  const bool kept =
-      r.poseValid_ && r.poseTransformVersion_ == transformVersion && r.poseMeshVersion_ == meshVersion;
-  if (!kept) {
-    r.world_ = r.transform().localToWorldMatrix();
-    r.worldBounds_ = r.mesh ? r.mesh->bounds().Transformed(r.world_) : Bounds{Vector3(r.world_[3]), Vector3(0)};
-    r.poseValid_ = true;
-    r.poseTransformVersion_ = transformVersion;
-    r.poseMeshVersion_ = meshVersion;
+  if (r.poseValid_ && r.poseTransformVersion_ == transformVersion && r.poseMeshVersion_ == meshVersion) return true;
+  r.world_ = r.transform().localToWorldMatrix();
+  r.worldBounds_ = r.mesh ? r.mesh->bounds().Transformed(r.world_) : Bounds{Vector3(r.world_[3]), Vector3(0)};
+  r.poseValid_ = true;
+  r.poseTransformVersion_ = transformVersion;
+  r.poseMeshVersion_ = meshVersion;
+  return false;
+}
+
+void RenderScene::Refresh(MeshRenderer& r) {
+  // The same bounds against the same view: the answer given, or still to be worked out, stands.
+  if (KeepPose(r) && r.viewOfAnswer_ == viewStamp_) return;
+  r.viewOfAnswer_ = viewStamp_;
+  const bool open = seeing_ && r.mesh;
+  r.visible_ = false;
+  r.pendingView_ = open ? viewStamp_ : 0;
+}
+
+void RenderScene::TakeView(const Camera* camera) {
+  View v;
+  if (camera) {
+    v.camera = camera;
+    v.version = camera->transform().version();
+    v.lens = {camera->fieldOfView, camera->aspect(), camera->nearClipPlane, camera->farClipPlane};
   }
-  r.visible_ = seeing && r.mesh && f.Intersects(r.worldBounds_);
+  if (v.camera == view_.camera && v.version == view_.version && v.lens == view_.lens) return;
+  if (camera) {
+    v.position = camera->transform().position();
+    v.rotation = camera->transform().rotation();
+  }
+  view_ = v;
+  ++viewStamp_;
+  frustumMade_ = false;
+}
+
+const Frustum& RenderScene::frustum() const {
+  if (!frustumMade_) {
+    // The camera's own formulas, so the planes are the ones it would give, float for float.
+    frustum_ = view_.camera ? Frustum::FromMatrix(Camera::Projection(view_.lens.x, view_.lens.y, view_.lens.z, view_.lens.w) *
+                                                  Camera::View(view_.position, view_.rotation))
+                            : Frustum{};
+    frustumMade_ = true;
+  }
+  return frustum_;
+}
+
+void MeshRenderer::Decide() const {
+  const RenderScene* s = RenderScene::Find(*gameObject()->engine());
+  // Pending only for the scene's latest view: every frame end refreshes the watched renderers.
+  visible_ = s && s->viewStamp_ == pendingView_ && s->frustum().Intersects(worldBounds_);
+  pendingView_ = 0;
 }
 
 void RenderScene::UpdateVisibility(const Camera* camera) {
   const bool sameEngine = camera && camera->gameObject()->engine() == engine_;
   Frustum f{};
   if (sameEngine) f = Frustum::FromCamera(*camera);
-  for (MeshRenderer* r : Compacted(kAll)) Refresh(*r, f, sameEngine);
+  for (MeshRenderer* r : Compacted(kAll)) {
+    KeepPose(*r);
+    r->visible_ = sameEngine && r->mesh && f.Intersects(r->worldBounds_);
+    r->pendingView_ = 0;
+    r->viewOfAnswer_ = 0;  // not a frame end's view: the next frame end tests it again
+  }
   allFresh_ = true;
   drawnAt_ = frameEnds_ + 1;
 }
@@ -105,7 +151,7 @@ void RenderScene::Watch(MeshRenderer& r, bool always) {
   if (!r.isActiveAndEnabled()) return;  // joins the list when enabled
   Enlist(kWatched, r);
   // Enabled before the last frame end: answered now, from the pose it has kept since, most likely.
-  if (!allFresh_ && r.enabledAtFrameEnd_ < frameEnds_) Refresh(r, frustum_, seeing_);
+  if (!allFresh_ && r.enabledAtFrameEnd_ < frameEnds_) Refresh(r);
 }
 
 void MeshRenderer::StartWatching(bool always) const {
@@ -134,11 +180,11 @@ void RenderScene::OnAfterLateUpdate() {
 void RenderScene::OnEndOfFrame() {
   const Camera* camera = Camera::main();
   seeing_ = camera && camera->gameObject()->engine() == engine_;
-  frustum_ = seeing_ ? Frustum::FromCamera(*camera) : Frustum{};
+  TakeView(seeing_ ? camera : nullptr);
   ++frameEnds_;
   allFresh_ = false;
   for (MeshRenderer* r : lists_[kWatched].items)
-    if (r) Refresh(*r, frustum_, seeing_);
+    if (r) Refresh(*r);
 }
 
 // --- Component registration --------------------------------------------------------------------------
@@ -152,6 +198,7 @@ void MeshRenderer::OnEnable() {
 
 void MeshRenderer::OnDisable() {
   visible_ = false;
+  pendingView_ = viewOfAnswer_ = 0;
   if (RenderScene* s = RenderScene::Find(*gameObject()->engine())) {
     s->Delist(RenderScene::kAll, *this);
     s->Delist(RenderScene::kWatched, *this);

@@ -75,7 +75,13 @@ class RenderScene final : public System {
   friend class Light;
   template <class T>
   static void Add(std::vector<T*>& list, T* item);
-  static void Refresh(MeshRenderer& r, const Frustum& f, bool seeing);
+  // Works out a renderer's world pose and bounds unless its stamps show them kept (true).
+  static bool KeepPose(MeshRenderer& r);
+  // A renderer's pose as of now, and its answer to be worked out against the view of now when read.
+  void Refresh(MeshRenderer& r);
+  // The main camera's view at the last frame end, made when first needed.
+  const Frustum& frustum() const;
+  void TakeView(const Camera* camera);
   void Watch(MeshRenderer& r, bool always);
 
   // The renderers, and those kept at every frame end, each in enable order. A renderer knows its place
@@ -92,8 +98,20 @@ class RenderScene final : public System {
 
   Engine* engine_;
   mutable Listed lists_[2];
-  // The main camera's view at the last frame end, for a first read between frames.
-  Frustum frustum_{};
+  // The main camera's view at the last frame end, for reads between frames. Taken as the camera's pose
+  // and lens; the frustum is made from them only when a renderer's answer is read, and a view like the
+  // last keeps its stamp, so a still camera costs one comparison a frame.
+  struct View {
+    const Camera* camera = nullptr;  // null: no main camera of this engine
+    uint64_t version = 0;            // of the camera's transform
+    Vector3 position{0};
+    Quaternion rotation{1, 0, 0, 0};
+    Vector4 lens{0};  // field of view, aspect, near, far
+  };
+  View view_;
+  uint64_t viewStamp_ = 1;  // grows with every new view; never 0
+  mutable Frustum frustum_{};
+  mutable bool frustumMade_ = true;
   bool seeing_ = false;  // there was a main camera of this engine then
   uint64_t frameEnds_ = 0;
   bool allFresh_ = false;  // UpdateVisibility ran since the last frame end

@@ -298,6 +298,74 @@ TEST_F(Visibility, DrawingHoldsFromADrawnFrameThroughOneUndrawnTickThenLapses) {
   EXPECT_FALSE(RenderScene::Drawing(other)) << "another engine was not drawn";
 }
 
+// The view is taken at the frame end and tested only when a renderer is read: whatever moves between
+// the frame end and that read (the camera, its lens, the screen, the renderer) shows only at the next
+// frame end.
+struct AfterEndCase {
+  const char* name;
+  void (*change)(Camera&, MeshRenderer&);
+};
+void PrintTo(const AfterEndCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadAfterTheFrameEnd : public Visibility, public ::testing::WithParamInterface<AfterEndCase> {};
+
+TEST_P(ReadAfterTheFrameEnd, AnswersForTheViewOfTheFrameEnd) {
+  MeshRenderer* r = AddBox({3, 0, 10});
+  r->WatchVisibility();
+  Frame();
+  ASSERT_TRUE(r->isVisible());
+  camera->transform().SetPosition({0, 0, -1});  // a new view at the next frame end, not yet tested
+  Frame();
+  GetParam().change(*camera, *r);
+  EXPECT_TRUE(r->isVisible()) << "in view when the frame ended";
+  EXPECT_TRUE(r->isVisible()) << "and read again";
+  Frame();
+  EXPECT_FALSE(r->isVisible()) << "the change shows at the next frame end";
+  Frame();
+  EXPECT_FALSE(r->isVisible()) << "and holds while nothing changes";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ReadAfterTheFrameEnd,
+    ::testing::Values(
+        AfterEndCase{"CameraTurnsAway", [](Camera& c, MeshRenderer&) { c.transform().SetEulerAngles({0, 180, 0}); }},
+        AfterEndCase{"CameraMovesPastIt", [](Camera& c, MeshRenderer&) { c.transform().SetPosition({0, 0, 20}); }},
+        AfterEndCase{"LensNarrows", [](Camera& c, MeshRenderer&) { c.fieldOfView = 10; }},
+        AfterEndCase{"FarPlaneComesIn", [](Camera& c, MeshRenderer&) { c.farClipPlane = 5; }},
+        AfterEndCase{"ScreenNarrows", [](Camera&, MeshRenderer&) { Screen::SetSize(100, 1000); }},
+        AfterEndCase{"CameraDisabled", [](Camera& c, MeshRenderer&) { c.SetEnabled(false); }},
+        AfterEndCase{"RendererMovesOut", [](Camera&, MeshRenderer& r) { r.transform().SetPosition({30, 0, 10}); }},
+        AfterEndCase{"MeshRemoved", [](Camera&, MeshRenderer& r) { r.mesh.reset(); }}),
+    [](const ::testing::TestParamInfo<AfterEndCase>& info) { return std::string(info.param.name); });
+
+// A still camera keeps its view; the view a renderer was tested against still holds when it comes back
+// into the watched list only if nothing changed meanwhile.
+TEST_F(Visibility, AStillCameraKeepsEveryAnswerAndAMovedOneRetestsStillRenderers) {
+  MeshRenderer* near = AddBox({0, 0, 10});
+  MeshRenderer* side = AddBox({8, 0, 10});
+  near->WatchVisibility();
+  side->WatchVisibility();
+  for (int i = 0; i < 3; ++i) {
+    Frame();
+    EXPECT_TRUE(near->isVisible());
+    EXPECT_FALSE(side->isVisible());
+  }
+  camera->transform().SetEulerAngles({0, 40, 0});  // turns towards the side box, away from the near one
+  Frame();
+  EXPECT_FALSE(near->isVisible());
+  EXPECT_TRUE(side->isVisible());
+  side->SetEnabled(false);
+  Frame();
+  EXPECT_FALSE(side->isVisible()) << "off";
+  side->SetEnabled(true);
+  Frame();
+  EXPECT_TRUE(side->isVisible()) << "tested again once back, under the same view";
+  camera->transform().SetEulerAngles({0, 0, 0});
+  Frame();
+  EXPECT_TRUE(near->isVisible());
+  EXPECT_FALSE(side->isVisible());
+}
+
 // Enabled in this frame and read before it ends: the last frame end did not see it.
 TEST_F(Visibility, ARendererEnabledSinceTheFrameEndedReadsAsNotVisible) {
   Frame();
