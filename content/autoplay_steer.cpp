@@ -78,9 +78,10 @@ void Brain::ActAtUpgrade() {
 // An interstitial on screen is closed as soon as the bot may tap.
 void Brain::CloseInterstitial() {
   if (s_.now < s_.nextTap || !s_.pointer.empty()) return;
-  // The local SDK says whether an ad is up; only then is there a close button to look for.
+  // The local SDK says whether an interstitial is up; only then is there its close button to look for
+  // (a rewarded video's close button has another name), so a video's seconds walk no canvas.
   if (const auto* local = engine::TypeCast<const engine::LocalPublisherSdk>(&engine::IPublisherSdk::Instance());
-      local && !local->IsAdShowing())
+      local && !local->IsInterstitialShowing())
     return;
   engine::EventSystem* events = engine::EventSystem::current();
   engine::GameObject* close = events ? events->FindActiveByName(engine::LocalPublisherSdk::kInterstitialCloseButtonName) : nullptr;

@@ -117,6 +117,7 @@ class LocalPublisherSdk : public IPublisherSdk {
   const LocalAdSettings& adSettings() const { return ads_; }
   bool IsAdShowing() const { return show_.active && show_.kind != AdKind::Consent; }
   bool IsConsentShowing() const { return show_.active && show_.kind == AdKind::Consent; }
+  bool IsInterstitialShowing() const { return show_.active && show_.kind == AdKind::Interstitial; }
   int rewardedVideosShown() const { return rewardedShown_; }
   int interstitialsShown() const { return interstitialsShown_; }
   int consentDialogsShown() const { return consentShown_; }

@@ -381,6 +381,38 @@ TEST_F(InterstitialTest, IsShownOnTheSamePanelAndClosesItselfThenPacingStarts) {
   EXPECT_EQ(shown, 1);
 }
 
+// What is up tells which close button there is to look for, so a looker need not walk the screen for
+// an interstitial's button while a video or the consent dialog shows.
+TEST_F(InterstitialTest, EachKindOfPanelSaysWhatIsUpAndNamesItsCloseButtonSo) {
+  struct Case {
+    const char* what;
+    std::function<void()> show;
+    const char* closeName;
+    bool ad, interstitial, consent;
+  };
+  const Case cases[] = {
+      {"video", [&] { sdk.ShowRewardedVideo([](bool) {}); }, LocalPublisherSdk::kCloseButtonName, true, false, false},
+      {"interstitial", [&] { sdk.ShowInterstitial(Shown(), 0, true); }, LocalPublisherSdk::kInterstitialCloseButtonName,
+       true, true, false},
+      {"consent", [&] { sdk.ShowConsentDialog(); }, LocalPublisherSdk::kConsentCloseButtonName, false, false, true},
+  };
+  const char* names[] = {LocalPublisherSdk::kCloseButtonName, LocalPublisherSdk::kInterstitialCloseButtonName,
+                         LocalPublisherSdk::kConsentCloseButtonName};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Frames(400);  // past the pacing and a video's cooldown
+    c.show();
+    Frame();
+    EXPECT_EQ(sdk.IsAdShowing(), c.ad);
+    EXPECT_EQ(sdk.IsInterstitialShowing(), c.interstitial);
+    EXPECT_EQ(sdk.IsConsentShowing(), c.consent);
+    for (const char* name : names)
+      EXPECT_EQ(events.FindActiveByName(name) != nullptr, std::string(name) == c.closeName) << name;
+    ASSERT_TRUE(TapByName(c.closeName));
+    EXPECT_FALSE(sdk.IsAdShowing() || sdk.IsInterstitialShowing() || sdk.IsConsentShowing());
+  }
+}
+
 TEST_F(InterstitialTest, ClosedEarlyItStillCountsAsShown) {
   sdk.ShowInterstitial(Shown());
   Frames(20);
