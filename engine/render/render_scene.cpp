@@ -138,11 +138,6 @@ void RenderScene::UpdateVisibility(const Camera* camera) {
   drawnAt_ = frameEnds_ + 1;
 }
 
-bool RenderScene::Drawing(const Engine& engine) {
-  const RenderScene* s = Find(engine);
-  return s && s->drawing();
-}
-
 // Between a full walk and the next frame end every answer is fresh: reads then (the renderer's own)
 // watch nothing.
 void RenderScene::Watch(MeshRenderer& r, bool always) {

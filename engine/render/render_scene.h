@@ -59,7 +59,11 @@ class RenderScene final : public System {
   // Whether the renderer drew this engine after the last frame end or the one before: motion only the
   // eye sees (waving cloth, turning rollers) can wait while nobody looks, as in a headless run.
   bool drawing() const { return drawnAt_ != 0 && frameEnds_ <= drawnAt_; }
-  static bool Drawing(const Engine& engine);
+  // Asked by many components every frame, so it is found in one step, inline.
+  static bool Drawing(const Engine& engine) {
+    const RenderScene* s = engine.FindModule<RenderScene>();
+    return s && s->drawing();
+  }
 
   void OnAfterLateUpdate() override;
   void OnEndOfFrame() override;
