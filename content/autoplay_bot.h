@@ -217,6 +217,10 @@ struct Autoplay::State {
   std::vector<engine::Ref<LootItem>> loot;  // loose loot, as of the last loot scan
   double nextLootScan = 0;
   std::vector<LootItem*> lootScratch;
+  // The kind of each loot item's item, worked out once per decision (a decision asks up to four times,
+  // once per kind, and nothing changes in between): as of the decision at lootKindsAt.
+  std::vector<uint8_t> lootKinds;
+  double lootKindsAt = -1;
 
   // Walking.
   Goal goal;

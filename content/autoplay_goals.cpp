@@ -140,11 +140,20 @@ bool Brain::ChoosePickup(Goal& g, Kind kind) {
     e_.FindObjectsOfType(s_.lootScratch);
     s_.loot.assign(s_.lootScratch.begin(), s_.lootScratch.end());
     s_.nextLootScan = s_.now + kLootScanSeconds;
+    s_.lootKindsAt = -1;
   }
-  for (const auto& ref : s_.loot) {
-    LootItem* l = ref.get();
+  constexpr uint8_t kNotYet = 0xFF;
+  if (s_.lootKindsAt != s_.now) {
+    s_.lootKinds.assign(s_.loot.size(), kNotYet);
+    s_.lootKindsAt = s_.now;
+  }
+  for (size_t i = 0; i < s_.loot.size(); ++i) {
+    LootItem* l = s_.loot[i].get();
     Item* item = l ? l->ItemOf() : nullptr;
-    if (!item || l->IsCollected() || !l->gameObject()->activeInHierarchy() || KindOf(*item) != kind) continue;
+    if (!item || l->IsCollected() || !l->gameObject()->activeInHierarchy()) continue;
+    uint8_t& known = s_.lootKinds[i];
+    if (known == kNotYet) known = static_cast<uint8_t>(KindOf(*item));
+    if (static_cast<Kind>(known) != kind) continue;
     consider(l, *item, item->transform().position(), what);
   }
   for (const auto& ref : s_.givers) {
