@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "engine/core/camera.h"
@@ -34,7 +35,43 @@ void VirtualCamera::SnapToTargets() {
   Step(0);
 }
 
+VirtualCamera::StepInputs VirtualCamera::Inputs(float dt) const {
+  StepInputs in;
+  in.follow = follow.get();
+  in.lookAt = lookAt.get();
+  in.eye = eye.get();
+  in.selfVersion = transform().version();
+  // Versions are stamps never repeated in the process, so a new target where a dead one was differs.
+  if (in.follow) in.followVersion = in.follow->version();
+  if (in.lookAt) in.lookAtVersion = in.lookAt->version();
+  if (in.eye) in.eyeVersion = in.eye->version();
+  in.followOffset = followOffset;
+  in.dt = dt;
+  in.followDamping = followDamping;
+  in.lookAtDamping = lookAtDamping;
+  in.orbitDistance = orbitDistance;
+  in.orbitPitch = orbitPitch;
+  in.orbitYaw = orbitYaw;
+  in.orbit = orbit;
+  in.placed = placed_;
+  return in;
+}
+
+// A rig that has come to rest (its target still, its chase closed) is not worked out again each frame.
 void VirtualCamera::Step(float dt) {
+  const StepInputs in = Inputs(dt);
+  if (stillValid_ && in == still_) return;
+  const Vector3 position = statePosition_;
+  const Quaternion rotation = stateRotation_;
+  Advance(dt);
+  // Bit for bit, so a skipped step leaves exactly the state the step would have left.
+  stillValid_ = std::memcmp(&statePosition_, &position, sizeof position) == 0 &&
+                std::memcmp(&stateRotation_, &rotation, sizeof rotation) == 0 && placed_ == in.placed &&
+                transform().version() == in.selfVersion;
+  if (stillValid_) still_ = in;
+}
+
+void VirtualCamera::Advance(float dt) {
   Transform& self = transform();
   if (const Transform* target = follow.get()) {
     Vector3 desired = target->position() + followOffset;
@@ -71,6 +108,7 @@ void VirtualCamera::OnEnable() {
   statePosition_ = eyeT.position();
   stateRotation_ = eyeT.rotation();
   placed_ = false;
+  stillValid_ = false;
   CameraBrain::Of(*gameObject()->engine()).Add(this);
 }
 

@@ -63,6 +63,23 @@ class VirtualCamera : public Component {
   friend class CameraBrain;
   Transform& EyeTransform() const;
 
+  // Everything a step reads. A step is a function of these and the state it starts from, so once a
+  // step changed nothing, the next with the same inputs would change nothing either and is skipped.
+  struct StepInputs {
+    const Transform* follow = nullptr;
+    const Transform* lookAt = nullptr;
+    const Transform* eye = nullptr;
+    uint64_t selfVersion = 0, followVersion = 0, lookAtVersion = 0, eyeVersion = 0;
+    Vector3 followOffset{0};
+    float dt = 0, followDamping = 0, lookAtDamping = 0, orbitDistance = 0, orbitPitch = 0, orbitYaw = 0;
+    bool orbit = false, placed = false;
+    bool operator==(const StepInputs&) const = default;
+  };
+  StepInputs Inputs(float dt) const;
+  void Advance(float dt);  // the step itself
+  StepInputs still_;          // the inputs of the last step, when it changed nothing
+  bool stillValid_ = false;
+
   Vector3 statePosition_{0, 0, 0};
   Quaternion stateRotation_{1, 0, 0, 0};
   bool placed_ = false;        // the first step after enabling snaps instead of damping

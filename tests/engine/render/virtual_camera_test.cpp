@@ -325,6 +325,68 @@ TEST_F(VirtualCameras, ATurnedOrbitWithDampingSettlesOnItsNewPlaceFacingTheTarge
   EXPECT_TRUE(Near(camera->transform().forward(), {1, 0, 0}, 1e-4f));
 }
 
+// A rig at rest is not worked out again; any change of what it reads wakes it in the same frame.
+struct WakeCase {
+  const char* name;
+  void (*change)(VirtualCamera&, Transform& target, Transform& sight, Transform& eye);
+};
+void PrintTo(const WakeCase& c, std::ostream* os) { *os << c.name; }
+
+class RestingRig : public VirtualCameras, public ::testing::WithParamInterface<WakeCase> {};
+
+TEST_P(RestingRig, WakesOnAnyChangeOfWhatItReads) {
+  GameObject* target = engine->CreateGameObject("Target");
+  GameObject* sight = engine->CreateGameObject("Sight");
+  sight->transform().SetPosition({0, 0, 30});
+  VirtualCamera* v = AddVcam("Rig", 10, {0, 0, 0});
+  GameObject* eye = engine->CreateGameObject("Eye", &v->transform());
+  eye->transform().SetLocalPosition({0, 2, -6});
+  v->follow = &target->transform();
+  v->followOffset = {0, 1, 0};
+  v->lookAt = &sight->transform();
+  v->eye = &eye->transform();
+  v->orbitDistance = 4;
+  Frames(10);  // at rest: no damping, nothing moves
+  GetParam().change(*v, target->transform(), sight->transform(), eye->transform());
+  Frames(1);
+  // Where an undamped rig stands after one step, worked out from the scene as it is now.
+  const Transform* followed = v->follow.get();
+  Vector3 rig = followed ? followed->position() + v->followOffset : v->transform().position();
+  if (followed && v->orbit) rig -= Euler(v->orbitPitch, v->orbitYaw, 0) * Vec3::forward * v->orbitDistance;
+  EXPECT_TRUE(Near(v->transform().position(), rig, 1e-3f));
+  EXPECT_TRUE(Near(v->statePosition(), eye->transform().position(), 1e-3f));
+  EXPECT_TRUE(Near(camPos(), eye->transform().position(), 1e-3f));
+  const Vector3 toSight = Normalized(sight->transform().position() - eye->transform().position());
+  EXPECT_TRUE(Near(camera->transform().forward(), toSight, 1e-4f));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, RestingRig,
+    ::testing::Values(
+        WakeCase{"TargetMoves", [](VirtualCamera&, Transform& t, Transform&, Transform&) { t.SetPosition({3, 0, 1}); }},
+        WakeCase{"OffsetChanges", [](VirtualCamera& v, Transform&, Transform&, Transform&) { v.followOffset = {2, 1, 0}; }},
+        WakeCase{"OrbitTurnsOn",
+                 [](VirtualCamera& v, Transform&, Transform&, Transform&) {
+                   v.orbit = true;
+                   v.orbitYaw = 90;
+                 }},
+        WakeCase{"SightMoves", [](VirtualCamera&, Transform&, Transform& s, Transform&) { s.SetPosition({20, 0, 5}); }},
+        WakeCase{"EyeMoves", [](VirtualCamera&, Transform&, Transform&, Transform& e) { e.SetLocalPosition({1, 3, -4}); }},
+        WakeCase{"RigMovedByHand",
+                 [](VirtualCamera& v, Transform&, Transform&, Transform&) { v.transform().SetPosition({9, 9, 9}); }},
+        WakeCase{"TargetSwapped",
+                 [](VirtualCamera& v, Transform&, Transform&, Transform&) {
+                   GameObject* other = v.gameObject()->engine()->CreateGameObject("Other");
+                   other->transform().SetPosition({-5, 0, 2});
+                   v.follow = &other->transform();
+                 }},
+        WakeCase{"TargetDestroyed",
+                 [](VirtualCamera& v, Transform& t, Transform&, Transform&) {
+                   v.gameObject()->engine()->Destroy(t.gameObject());
+                   v.transform().SetPosition({1, 1, 1});  // and it stays where it is put
+                 }}),
+    [](const ::testing::TestParamInfo<WakeCase>& info) { return std::string(info.param.name); });
+
 // Moves its object in LateUpdate, as a follower of the player would.
 struct LateMover : Component {
   void LateUpdate() override { transform().Translate({1, 0, 0}); }
