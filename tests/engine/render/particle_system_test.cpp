@@ -16,19 +16,34 @@ namespace {
 
 using namespace engine;
 
+// Built the way a prefab is, so the fields are in place before Awake and OnEnable.
+template <class Setup>
+ParticleSystem* AddEffect(Engine& e, const char* name, Setup setup) {
+  e.BeginBuild();
+  auto* ps = e.CreateGameObject(name)->AddComponent<ParticleSystem>();
+  setup(*ps);
+  e.EndBuild();
+  return ps;
+}
+
+std::vector<float> Snapshot(const ParticleSystem& ps);
+
+// Keeps what a read sees at frame f when f is the next of the frames asked for.
+void ReadIfAsked(const std::vector<int>& readAt, size_t& next, int f, const ParticleSystem& ps,
+                 std::vector<std::vector<float>>& seen) {
+  if (next < readAt.size() && readAt[next] == f) {
+    seen.push_back(Snapshot(ps));
+    ++next;
+  }
+}
+
 class Particles : public ::testing::Test {
  protected:
   Particles() { Random::InitState(7); }
 
-  // Built the way a prefab is, so the fields are in place before Awake and OnEnable.
   template <class Setup>
   ParticleSystem* Add(Setup setup, const char* name = "Effect") {
-    engine.BeginBuild();
-    GameObject* go = engine.CreateGameObject(name);
-    auto* ps = go->AddComponent<ParticleSystem>();
-    setup(*ps);
-    engine.EndBuild();
-    return ps;
+    return AddEffect(engine, name, setup);
   }
   void Frames(int n, float dt = 1 / 60.f) {
     for (int i = 0; i < n; ++i) engine.Tick(dt);
@@ -96,18 +111,17 @@ struct ReadRun {
 ReadRun RunWalkingEmitter(const std::vector<int>& readAt) {
   Random::InitState(99);
   Engine e;
-  e.BeginBuild();
-  GameObject* go = e.CreateGameObject("Walker");
-  auto* ps = go->AddComponent<ParticleSystem>();
-  ps->rateOverTime = 25;
-  ps->bursts = {{0.1f, 6}};
-  ps->duration = 0.7f;
-  ps->startLifetime = {0.3f, 0.9f};
-  ps->startSpeed = {0.5f, 2};
-  ps->coneAngle = 35;
-  ps->radius = 0.2f;
-  ps->drag = 0.5f;
-  e.EndBuild();
+  ParticleSystem* ps = AddEffect(e, "Walker", [](ParticleSystem& p) {
+    p.rateOverTime = 25;
+    p.bursts = {{0.1f, 6}};
+    p.duration = 0.7f;
+    p.startLifetime = {0.3f, 0.9f};
+    p.startSpeed = {0.5f, 2};
+    p.coneAngle = 35;
+    p.radius = 0.2f;
+    p.drag = 0.5f;
+  });
+  GameObject* go = ps->gameObject();
   ReadRun run;
   size_t next = 0;
   for (int f = 0; f < 240; ++f) {
@@ -119,10 +133,7 @@ ReadRun RunWalkingEmitter(const std::vector<int>& readAt) {
     if (f == 200) ps->Play();
     (void)Random::NextUInt();  // the game drawing as it plays
     e.Tick(f % 7 == 3 ? 1 / 30.f : 1 / 60.f);
-    if (next < readAt.size() && readAt[next] == f) {
-      run.seen.push_back(Snapshot(*ps));
-      ++next;
-    }
+    ReadIfAsked(readAt, next, f, *ps, run.seen);
   }
   run.seen.push_back(Snapshot(*ps));
   run.nextGameRandom = Random::NextUInt();
@@ -158,28 +169,24 @@ struct BurstRun {
 BurstRun RunPuffs(const std::vector<int>& readAt) {
   Random::InitState(5);
   Engine e;
-  e.BeginBuild();
-  GameObject* go = e.CreateGameObject("Door");
-  auto* ps = go->AddComponent<ParticleSystem>();
-  ps->loop = false;
-  ps->duration = 0.3f;
-  ps->rateOverTime = 20;
-  ps->bursts = {{0.f, 14}};
-  ps->startLifetime = {0.4f, 0.7f};
-  ps->startSpeed = {1, 2.5f};
-  ps->coneAngle = 60;
-  ps->gravityModifier = 0.3f;
-  e.EndBuild();
+  ParticleSystem* ps = AddEffect(e, "Door", [](ParticleSystem& p) {
+    p.loop = false;
+    p.duration = 0.3f;
+    p.rateOverTime = 20;
+    p.bursts = {{0.f, 14}};
+    p.startLifetime = {0.4f, 0.7f};
+    p.startSpeed = {1, 2.5f};
+    p.coneAngle = 60;
+    p.gravityModifier = 0.3f;
+  });
+  GameObject* go = ps->gameObject();
   BurstRun run;
   size_t next = 0;
   for (int f = 0; f < 200; ++f) {
     if (f < 40) go->transform().SetPosition({0.02f * static_cast<float>(f), 0, 0});
     if (f == 120) ps->Play();
     e.Tick(f % 5 == 2 ? 1 / 30.f : 1 / 60.f);
-    if (next < readAt.size() && readAt[next] == f) {
-      run.seen.push_back(Snapshot(*ps));
-      ++next;
-    }
+    ReadIfAsked(readAt, next, f, *ps, run.seen);
     run.clocked.push_back(RenderScene::Find(e)->clockedCount());
   }
   run.seen.push_back(Snapshot(*ps));
