@@ -25,16 +25,33 @@ namespace {
 
 constexpr double kThinkSeconds = 0.3;  // a person's pace between taps
 
-engine::Button* ActiveButton(engine::Engine& e, const char* name) {
-  engine::GameObject* go = e.Find(name);
-  engine::Button* b = go ? go->GetComponent<engine::Button>() : nullptr;
-  return b && b->gameObject()->activeInHierarchy() && b->IsInteractable() ? b : nullptr;
-}
-
 }  // namespace
 
+// Found by name as the engine finds it; a find is kept while the garage stays in one stage (a new stage
+// shows other buttons) and used again only while it is still active under that name.
+engine::GameObject* GarageBot::Named(engine::Engine& e, const char* name) {
+  for (auto& [kept, ref] : found_) {
+    if (kept != name) continue;
+    engine::GameObject* go = ref.get();
+    if (!go || !go->activeInHierarchy() || go->isDestroying() || go->name() != name) ref = go = e.Find(name);
+    return go;
+  }
+  engine::GameObject* go = e.Find(name);
+  found_.emplace_back(name, go);
+  return go;
+}
+
+void GarageBot::ForgetFinds(const engine::Component* stage, bool open) {
+  if (stage == foundIn_.get() && open == foundOpen_) return;
+  found_.clear();
+  foundIn_ = const_cast<engine::Component*>(stage);
+  foundOpen_ = open;
+}
+
 bool GarageBot::TapNamed(engine::Engine& e, const char* name) {
-  engine::Button* b = ActiveButton(e, name);
+  engine::GameObject* go = Named(e, name);
+  engine::Button* b = go ? go->GetComponent<engine::Button>() : nullptr;
+  if (b && !(b->gameObject()->activeInHierarchy() && b->IsInteractable())) b = nullptr;
   engine::EventSystem* events = engine::EventSystem::current();
   if (!b || !events) return false;
   std::optional<engine::Vector2> centre = engine::EventSystem::ScreenCenterOf(b->gameObject());
@@ -86,7 +103,7 @@ void GarageBot::Paint(engine::Engine& e, Assets::Core::TuningState::ColorTuningS
 // Holds the pump's pad down and lets go once the gauge reads good; waits out the popups.
 void GarageBot::Pump(engine::Engine& e, const Assets::Core::TuningState::PumpingWheelTuning& stage) {
   activity_ = "pumping a tyre";
-  engine::GameObject* pad = e.Find(garage_stage_names::kPumpButton);
+  engine::GameObject* pad = Named(e, garage_stage_names::kPumpButton);
   std::optional<engine::Vector2> at = pad ? engine::EventSystem::ScreenCenterOf(pad) : std::nullopt;
   if (!at) return;
   const bool held = engine::Input::Instance().GetPointer();
@@ -165,6 +182,7 @@ void GarageBot::Think(engine::Engine& e) {
     ++stats_.carsSold;
     if (money) stats_.moneyFromSales += money->CountMoney.Value() - moneyAtSale_;
   }
+  ForgetFinds(garage->IsOpen() ? garage->Machine()->ActiveState() : nullptr, garage->IsOpen());
   if (!garage->IsOpen()) {
     activity_.clear();
     wasOpen_ = false;

@@ -53,6 +53,9 @@ class GarageBot {
     engine::Vector2 position{0, 0};
   };
   bool TapNamed(engine::Engine& e, const char* name);
+  engine::GameObject* Named(engine::Engine& e, const char* name);
+  // Drops the kept finds when the garage opens, closes or changes stage.
+  void ForgetFinds(const engine::Component* stage, bool open);
   void Think(engine::Engine& e);
   void TrackStage(engine::Component* active, int price);
   // On an option stage: taps the card that adds most among those it can have, once per visit.
@@ -77,6 +80,9 @@ class GarageBot {
   int buyingCost_ = 0;
   template <class Data>
   bool TapBest(engine::Engine& e, const std::vector<std::shared_ptr<Data>>& options, const char* card);
+  std::vector<std::pair<std::string, engine::Ref<engine::GameObject>>> found_;
+  engine::Ref<engine::Component> foundIn_;  // the stage the finds were made in
+  bool foundOpen_ = false;
   engine::Ref<Assets::Core::Infrastructure::Garage> garage_;  // looked up while thinking, not every frame
 };
 
