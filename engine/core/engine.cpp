@@ -84,6 +84,7 @@ GameObject* Engine::CreateGameObject(std::string name, Transform* parent) {
   raw->scene_ = activeScene_.get();
   raw->objectIndex_ = objects_.size();
   raw->serial_ = ++nextSerial_;
+  ++reshapes_;
   objects_.push_back(std::move(go));
   if (parent) {
     raw->transform_.parent_ = parent;
@@ -264,6 +265,7 @@ void Engine::BeginBuild() { ++buildDepth_; }
 
 void Engine::EndBuild() {
   if (buildDepth_ == 0 || --buildDepth_ > 0) return;
+  ++reshapes_;  // what was built enables only now, after its attach switches were counted
   std::vector<Handle> built;
   built.swap(buildPending_);
   for (Handle h : built)
@@ -318,6 +320,7 @@ void Engine::DestroyComponentNow(Component* c) {
 }
 
 void Engine::DestroyNow(GameObject* go) {
+  ++reshapes_;
   if (go->activeInHierarchy_) DeactivateSubtree(go);
   std::vector<GameObject*>& subtree = subtreeScratch_;
   subtree.clear();
