@@ -93,18 +93,29 @@ struct EventSystem::HitList {
   void Add(GameObject* go, uint32_t parent, bool root) {
     if (!go->activeInHierarchy()) return;
     const auto at = static_cast<uint32_t>(nodes.size());
-    Node n{go, root ? nullptr : go->GetComponent<RectTransform>(), parent, 0, 0, 0, 0, 0};
+    // Filled in place (a node put together aside and copied in costs a stall on every store): the
+    // reference holds until the children are added.
+    Node& n = nodes.emplace_back();
+    n.go = go;
+    n.parent = parent;
     n.groups = static_cast<uint32_t>(groups.size());
     n.graphics = static_cast<uint32_t>(graphics.size());
-    // Group order as the walk applies them, so alpha multiplies out to the same bits.
-    AddGroups(go);
+    // One pass: a component is at most one of the three. The rectangle is the first one not queued
+    // for destruction, as GetComponent finds it; a canvas root's own is not used.
+    for (const auto& c : go->components()) {
+      if (auto* rt = TypeCast<const RectTransform>(c.get())) {
+        if (!n.rect && !root && !c->isDestroying()) n.rect = rt;
+      } else if (auto* g = TypeCast<const CanvasGroup>(c.get())) {
+        groups.push_back(g);
+      } else if (auto* gr = TypeCast<const Graphic>(c.get())) {
+        graphics.push_back(gr);
+      }
+    }
+    // After the root's own, in the order the walk applies them, so alpha multiplies out to the same bits.
     if (root)
       for (const Transform* t = go->transform().parent(); t; t = t->parent()) AddGroups(t->gameObject());
-    for (const auto& c : go->components())
-      if (auto* g = TypeCast<const Graphic>(c.get())) graphics.push_back(g);
     n.groupsEnd = static_cast<uint32_t>(groups.size());
     n.graphicsEnd = static_cast<uint32_t>(graphics.size());
-    nodes.push_back(n);
     for (const Transform* child : go->transform().children()) Add(child->gameObject(), at, false);
     nodes[at].end = static_cast<uint32_t>(nodes.size());
   }
