@@ -346,6 +346,7 @@ void Engine::DestroyNow(GameObject* go) {
       index_.Remove(c.get(), o->serial_, c->serial_);
     }
     o->transform_.children_.clear();
+    firstFreed_ = objectsDirty_ ? std::min(firstFreed_, o->objectIndex_) : o->objectIndex_;
     objects_[o->objectIndex_].reset();
     objectsDirty_ = true;
   }
@@ -379,8 +380,10 @@ void Engine::ProcessDestroyQueue() {
 void Engine::CompactLists() {
   for (int k = 0; k < 3; ++k) CompactWalk(k);
   if (objectsDirty_) {
-    size_t w = 0;
-    for (size_t r = 0; r < objects_.size(); ++r) {
+    // From the first freed slot on: what a frame frees is mostly recent, and every object rewritten
+    // is a cache miss.
+    size_t w = firstFreed_;
+    for (size_t r = firstFreed_; r < objects_.size(); ++r) {
       if (!objects_[r]) continue;
       objects_[r]->objectIndex_ = w;
       if (w != r) objects_[w] = std::move(objects_[r]);

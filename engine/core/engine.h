@@ -305,6 +305,7 @@ class Engine {
   std::vector<Handle> destroyQueue_;   // objects and components, destroyed at the end of the frame
   std::vector<GameObject*> subtreeScratch_;  // reused by DestroyNow, which never runs nested
   bool objectsDirty_ = false;
+  size_t firstFreed_ = 0;  // while objectsDirty_: the lowest slot of objects_ emptied; the ones below keep their place
   std::vector<System*> systems_;  // null where removed during a frame; compacted at its end
   std::vector<System*> hooked_[kHookCount];  // of systems_, the ones each frame point calls, in the same order
   std::map<int, SceneEntry> scenes_;
