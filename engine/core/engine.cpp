@@ -84,6 +84,7 @@ GameObject* Engine::CreateGameObject(std::string name, Transform* parent) {
   raw->scene_ = activeScene_.get();
   raw->objectIndex_ = objects_.size();
   raw->serial_ = ++nextSerial_;
+  ++reshapes_;
   objects_.push_back(std::move(go));
   if (parent) {
     raw->transform_.parent_ = parent;
@@ -264,6 +265,7 @@ void Engine::BeginBuild() { ++buildDepth_; }
 
 void Engine::EndBuild() {
   if (buildDepth_ == 0 || --buildDepth_ > 0) return;
+  ++reshapes_;  // what was built enables only now, after its attach switches were counted
   std::vector<Handle> built;
   built.swap(buildPending_);
   for (Handle h : built)
@@ -318,6 +320,7 @@ void Engine::DestroyComponentNow(Component* c) {
 }
 
 void Engine::DestroyNow(GameObject* go) {
+  ++reshapes_;
   if (go->activeInHierarchy_) DeactivateSubtree(go);
   std::vector<GameObject*>& subtree = subtreeScratch_;
   subtree.clear();
@@ -343,6 +346,7 @@ void Engine::DestroyNow(GameObject* go) {
       index_.Remove(c.get(), o->serial_, c->serial_);
     }
     o->transform_.children_.clear();
+    firstFreed_ = objectsDirty_ ? std::min(firstFreed_, o->objectIndex_) : o->objectIndex_;
     objects_[o->objectIndex_].reset();
     objectsDirty_ = true;
   }
@@ -376,8 +380,10 @@ void Engine::ProcessDestroyQueue() {
 void Engine::CompactLists() {
   for (int k = 0; k < 3; ++k) CompactWalk(k);
   if (objectsDirty_) {
-    size_t w = 0;
-    for (size_t r = 0; r < objects_.size(); ++r) {
+    // From the first freed slot on: what a frame frees is mostly recent, and every object rewritten
+    // is a cache miss.
+    size_t w = firstFreed_;
+    for (size_t r = firstFreed_; r < objects_.size(); ++r) {
       if (!objects_[r]) continue;
       objects_[r]->objectIndex_ = w;
       if (w != r) objects_[w] = std::move(objects_[r]);

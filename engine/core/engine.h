@@ -182,6 +182,10 @@ class Engine {
   // object activated or deactivated, attached, queued for destruction or freed. A watcher of a few
   // components' switches skips the frames in which it did not move.
   uint64_t switches() const { return switches_; }
+  // Bumped on every switch and whenever the tree itself may have changed shape: an object created,
+  // reparented, moved among its siblings or freed. While it stays the same, which objects hang where
+  // and with which components does too, so a cache of that (the UI's hit-test list) can be kept.
+  uint64_t structure() const { return switches_ + reshapes_; }
 
  private:
   friend class GameObject;
@@ -294,12 +298,14 @@ class Engine {
   size_t walkAt_ = 0;    // its position: an entry put in before it moves it on by one
   size_t overriding_[3] = {0, 0, 0};
   uint64_t switches_ = 0;
+  uint64_t reshapes_ = 0;
   std::vector<Handle> pendingStart_;
   std::vector<Handle> buildPending_;  // objects created inside the current build scope
   int buildDepth_ = 0;
   std::vector<Handle> destroyQueue_;   // objects and components, destroyed at the end of the frame
   std::vector<GameObject*> subtreeScratch_;  // reused by DestroyNow, which never runs nested
   bool objectsDirty_ = false;
+  size_t firstFreed_ = 0;  // while objectsDirty_: the lowest slot of objects_ emptied; the ones below keep their place
   std::vector<System*> systems_;  // null where removed during a frame; compacted at its end
   std::vector<System*> hooked_[kHookCount];  // of systems_, the ones each frame point calls, in the same order
   std::map<int, SceneEntry> scenes_;

@@ -219,6 +219,7 @@ void Transform::SetSiblingIndex(int index) {
   c.erase(std::find(c.begin(), c.end(), this));
   index = std::clamp(index, 0, static_cast<int>(c.size()));
   c.insert(c.begin() + index, this);
+  ++owner_->engine()->reshapes_;
   Touch();  // sibling order is draw order for UI
 }
 
@@ -259,6 +260,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     c.erase(std::find(c.begin(), c.end(), this));
   }
   parent_ = parent;
+  ++owner_->engine()->reshapes_;
   if (parent_) {
     parent_->children_.push_back(this);
     if (watchedBelow_) parent_->AddWatchedBelow(watchedBelow_);

@@ -65,18 +65,36 @@ void Canvas::CollectDrawList(std::vector<const Graphic*>& out) const {
   ui_detail::WalkCanvas(*this, visit);
 }
 
+namespace {
+// Insertion keeps equal orders in enable order and does not allocate beyond out's capacity.
+void InsertIfActive(std::vector<Canvas*>& out, Canvas* c) {
+  if (!c->isActiveAndEnabled() || c->gameObject()->isDestroying()) return;
+  auto at = std::upper_bound(out.begin(), out.end(), c->sortOrder,
+                             [](int order, const Canvas* other) { return order < other->sortOrder; });
+  out.insert(at, c);
+}
+}  // namespace
+
 void Canvas::CollectActive(std::vector<Canvas*>& out, const Engine* engine) {
   out.clear();
   if (!engine) engine = Engine::TryCurrent();
   const EnabledCanvases* enabled = engine ? engine->FindModule<EnabledCanvases>() : nullptr;
   if (!enabled) return;
-  for (Canvas* c : enabled->list) {
-    if (!c->isActiveAndEnabled() || c->gameObject()->isDestroying() || !c->isRootCanvas()) continue;
-    // Insertion keeps equal orders in enable order and does not allocate beyond out's capacity.
-    auto at = std::upper_bound(out.begin(), out.end(), c->sortOrder,
-                               [](int order, const Canvas* other) { return order < other->sortOrder; });
-    out.insert(at, c);
-  }
+  for (Canvas* c : enabled->list)
+    if (c->isRootCanvas()) InsertIfActive(out, c);
+}
+
+void Canvas::CollectRoots(std::vector<Canvas*>& out, const Engine* engine) {
+  out.clear();
+  const EnabledCanvases* enabled = engine ? engine->FindModule<EnabledCanvases>() : nullptr;
+  if (!enabled) return;
+  for (Canvas* c : enabled->list)
+    if (c->isRootCanvas()) out.push_back(c);
+}
+
+void Canvas::SortActive(const std::vector<Canvas*>& roots, std::vector<Canvas*>& out) {
+  out.clear();
+  for (Canvas* c : roots) InsertIfActive(out, c);
 }
 
 // --- CanvasGroup ---------------------------------------------------------------------------------------

@@ -43,6 +43,11 @@ class Canvas : public Component {
   // Replaces out with the engine's enabled, active root canvases back to front (ascending sortOrder); the
   // current engine's when none is given.
   static void CollectActive(std::vector<Canvas*>& out, const Engine* engine = nullptr);
+  // CollectActive in two steps, for a caller that keeps the first while the tree keeps its shape
+  // (Engine::structure()): the enabled root canvases in enable order, whether active or queued for
+  // destruction; then, of those, the active ones back to front, as of now.
+  static void CollectRoots(std::vector<Canvas*>& out, const Engine* engine);
+  static void SortActive(const std::vector<Canvas*>& roots, std::vector<Canvas*>& out);
 
   void OnEnable() override;
   void OnDisable() override;

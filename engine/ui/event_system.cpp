@@ -44,7 +44,155 @@ void Send(GameObject* go, F&& call) {
 }
 }  // namespace
 
-EventSystem::EventSystem(Engine& engine) : engine_(&engine) {
+// Every object under each root canvas in walk order (back to front) with the components a hit test
+// reads, built again whenever the Engine's structure stamp moves. Only the shape is kept: activity,
+// rectangles, alpha and flags are written freely by game code, so each test reads them live and
+// answers exactly as a walk of the tree does, without casting every component of every object.
+struct EventSystem::HitList {
+  struct Node {
+    GameObject* go;
+    const RectTransform* rect;  // null: the parent's frame passes on; always null on a canvas root
+    uint32_t parent;            // node index; unused on a canvas root
+    uint32_t end;               // one past the last node of this subtree
+    uint32_t groups, groupsEnd;      // in groups; a root's include the groups above its canvas
+    uint32_t graphics, graphicsEnd;  // in graphics
+  };
+  uint64_t stamp = UINT64_MAX;       // Engine::structure() as of the build; a new list matches none
+  std::vector<Canvas*> roots;        // enable order
+  static constexpr uint32_t kNoNode = UINT32_MAX;
+  std::vector<uint32_t> rootNodes;   // by roots index; kNoNode for a canvas inactive at the build
+  std::vector<Node> nodes;
+  std::vector<const CanvasGroup*> groups;
+  std::vector<const Graphic*> graphics;
+  std::vector<ui_detail::WalkState> states;  // by node, as far as the current test went
+
+  void Refresh(const Engine& engine) {
+    const uint64_t now = engine.structure();
+    if (now == stamp) return;
+    stamp = now;
+    Canvas::CollectRoots(roots, &engine);
+    rootNodes.clear();
+    nodes.clear();
+    groups.clear();
+    graphics.clear();
+    for (Canvas* c : roots) {
+      const auto at = static_cast<uint32_t>(nodes.size());
+      Add(c->gameObject(), 0, true);
+      rootNodes.push_back(nodes.size() > at ? at : kNoNode);
+    }
+    states.resize(nodes.size());
+  }
+
+  void AddGroups(const GameObject* go) {
+    for (const auto& c : go->components())
+      if (auto* g = TypeCast<const CanvasGroup>(c.get())) groups.push_back(g);
+  }
+
+  // Inactive subtrees are left out: switching one on moves the stamp. Objects queued for destruction
+  // are kept (queuing does not move it) and skipped by each test.
+  void Add(GameObject* go, uint32_t parent, bool root) {
+    if (!go->activeInHierarchy()) return;
+    const auto at = static_cast<uint32_t>(nodes.size());
+    // Filled in place (a node put together aside and copied in costs a stall on every store): the
+    // reference holds until the children are added.
+    Node& n = nodes.emplace_back();
+    n.go = go;
+    n.parent = parent;
+    n.groups = static_cast<uint32_t>(groups.size());
+    n.graphics = static_cast<uint32_t>(graphics.size());
+    // One pass: a component is at most one of the three. The rectangle is the first one not queued
+    // for destruction, as GetComponent finds it; a canvas root's own is not used.
+    for (const auto& c : go->components()) {
+      if (auto* rt = TypeCast<const RectTransform>(c.get())) {
+        if (!n.rect && !root && !c->isDestroying()) n.rect = rt;
+      } else if (auto* g = TypeCast<const CanvasGroup>(c.get())) {
+        groups.push_back(g);
+      } else if (auto* gr = TypeCast<const Graphic>(c.get())) {
+        graphics.push_back(gr);
+      }
+    }
+    // After the root's own, in the order the walk applies them, so alpha multiplies out to the same bits.
+    if (root)
+      for (const Transform* t = go->transform().parent(); t; t = t->parent()) AddGroups(t->gameObject());
+    n.groupsEnd = static_cast<uint32_t>(groups.size());
+    n.graphicsEnd = static_cast<uint32_t>(graphics.size());
+    for (const Transform* child : go->transform().children()) Add(child->gameObject(), at, false);
+    nodes[at].end = static_cast<uint32_t>(nodes.size());
+  }
+
+  // Whether a node's object is walked; its subtree is skipped when not.
+  bool Live(const Node& n) const { return n.go->activeInHierarchy() && !n.go->isDestroying(); }
+
+  bool HasTarget(const Node& n) const {
+    for (uint32_t g = n.graphics; g < n.graphicsEnd; ++g)
+      if (graphics[g]->raycastTarget && graphics[g]->isActiveAndEnabled()) return true;
+    return false;
+  }
+
+  // The topmost raycast target of one canvas at p: the same answer as a WalkCanvas over it.
+  GameObject* Raycast(const Canvas& canvas, uint32_t root, Vector2 p) {
+    GameObject* top = nullptr;
+    for (uint32_t i = root, end = nodes[root].end; i < end;) {
+      const Node& n = nodes[i];
+      if (!Live(n)) {
+        i = n.end;
+        continue;
+      }
+      // A leaf without a target can hit nothing, and its frame is needed by no child: most leaves
+      // are labels and icons, so this skips most of the layout arithmetic.
+      const bool leaf = n.end == i + 1;
+      if (leaf && !HasTarget(n)) {
+        ++i;
+        continue;
+      }
+      ui_detail::WalkState& s = states[i];
+      if (i == root) {
+        s = {};
+        s.frame = ui_detail::CanvasFrame(canvas);
+      } else {
+        s = states[n.parent];
+        if (n.rect) s.frame = ui_detail::ChildFrame(s.frame, *n.rect);
+      }
+      for (uint32_t g = n.groups; g < n.groupsEnd; ++g) ui_detail::ApplyGroup(*groups[g], s);
+      if (!s.blocksRaycasts || s.alpha <= 0) {
+        i = n.end;
+        continue;
+      }
+      // The rectangle test first: it is a few compares, and most of the canvas is away from the pointer.
+      // Later in the walk is drawn later, so the last one found is on top.
+      if (s.frame.screen().Contains(p) && (leaf || HasTarget(n))) top = n.go;
+      ++i;
+    }
+    return top;
+  }
+
+  GameObject* FindByName(uint32_t root, std::string_view name) const {
+    for (uint32_t i = root, end = nodes[root].end; i < end;) {
+      const Node& n = nodes[i];
+      if (!Live(n)) {
+        i = n.end;
+      } else {
+        if (n.go->name() == name) return n.go;
+        ++i;
+      }
+    }
+    return nullptr;
+  }
+
+  // Calls f(canvas, its root node) from the top canvas down until f returns something.
+  template <class F>
+  GameObject* FromTheTop(std::vector<Canvas*>& sorted, F&& f) {
+    Canvas::SortActive(roots, sorted);
+    for (auto it = sorted.rbegin(); it != sorted.rend(); ++it) {
+      const auto k = static_cast<size_t>(std::find(roots.begin(), roots.end(), *it) - roots.begin());
+      if (rootNodes[k] == kNoNode) continue;  // not reached: switching it on moved the stamp
+      if (GameObject* found = f(**it, rootNodes[k])) return found;
+    }
+    return nullptr;
+  }
+};
+
+EventSystem::EventSystem(Engine& engine) : engine_(&engine), hitList_(std::make_unique<HitList>()) {
   hovered_.reserve(16);
   chain_.reserve(16);
   canvases_.reserve(8);
@@ -64,41 +212,15 @@ EventSystem* EventSystem::current() {
 }
 
 GameObject* EventSystem::Raycast(Vector2 p) const {
-  Canvas::CollectActive(canvases_, engine_);
-  for (auto it = canvases_.rbegin(); it != canvases_.rend(); ++it) {
-    GameObject* top = nullptr;
-    auto visit = [&top, p](GameObject* go, const ui_detail::WalkState& s) {
-      if (!s.blocksRaycasts || s.alpha <= 0) return false;
-      // The rectangle test first: it is a few compares, while looking for a graphic casts every
-      // component, and most of the canvas is away from the pointer.
-      if (!s.frame.screen().Contains(p)) return true;
-      for (const auto& c : go->components()) {
-        auto* g = TypeCast<const Graphic>(c.get());
-        if (g && g->raycastTarget && g->isActiveAndEnabled()) {
-          top = go;  // later in the walk is drawn later, so the last one found is on top
-          break;
-        }
-      }
-      return true;
-    };
-    ui_detail::WalkCanvas(**it, visit);
-    if (top) return top;
-  }
-  return nullptr;
+  HitList& list = *hitList_;
+  list.Refresh(*engine_);
+  return list.FromTheTop(canvases_, [&list, p](const Canvas& c, uint32_t root) { return list.Raycast(c, root, p); });
 }
 
 GameObject* EventSystem::FindActiveByName(std::string_view name) const {
-  Canvas::CollectActive(canvases_, engine_);
-  for (auto it = canvases_.rbegin(); it != canvases_.rend(); ++it) {
-    GameObject* found = nullptr;
-    auto visit = [&found, name](GameObject* go, const ui_detail::WalkState&) {
-      if (!found && go->name() == name) found = go;
-      return !found;
-    };
-    ui_detail::WalkCanvas(**it, visit);
-    if (found) return found;
-  }
-  return nullptr;
+  HitList& list = *hitList_;
+  list.Refresh(*engine_);
+  return list.FromTheTop(canvases_, [&list, name](const Canvas&, uint32_t root) { return list.FindByName(root, name); });
 }
 
 std::optional<Vector2> EventSystem::ScreenCenterOf(const GameObject* go) {

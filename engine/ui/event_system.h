@@ -10,6 +10,7 @@
 //
 // Per frame, in order: on a press, hover changes then down; while held, hover changes then drag; on a
 // release, the last drag movement, up, click, end of drag, then hover changes.
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,9 @@ class EventSystem final : public System {
   void Move();
   void Release(GameObject* hitNow);
 
+  // What the hit test walks, kept while the tree keeps its shape.
+  struct HitList;
+
   Engine* engine_;
   bool overUI_ = false;
   bool tested_ = false;  // testedAt_ holds the position of the last hit test
@@ -81,6 +85,7 @@ class EventSystem final : public System {
   std::vector<Ref<GameObject>> hovered_;  // the hovered chain, leaf first
   std::vector<GameObject*> chain_;
   mutable std::vector<Canvas*> canvases_;
+  std::unique_ptr<HitList> hitList_;
 };
 
 }  // namespace engine

@@ -35,14 +35,16 @@ struct WalkState {
   bool interactable = true;
 };
 
+inline void ApplyGroup(const CanvasGroup& g, WalkState& s) {
+  if (!g.isActiveAndEnabled()) return;
+  s.alpha *= Clamp01(g.alpha);
+  s.blocksRaycasts = s.blocksRaycasts && g.blocksRaycasts;
+  s.interactable = s.interactable && g.interactable;
+}
+
 inline void ApplyGroups(const GameObject* go, WalkState& s) {
-  for (const auto& c : go->components()) {
-    auto* g = TypeCast<const CanvasGroup>(c.get());
-    if (!g || !g->isActiveAndEnabled()) continue;
-    s.alpha *= Clamp01(g->alpha);
-    s.blocksRaycasts = s.blocksRaycasts && g->blocksRaycasts;
-    s.interactable = s.interactable && g->interactable;
-  }
+  for (const auto& c : go->components())
+    if (auto* g = TypeCast<const CanvasGroup>(c.get())) ApplyGroup(*g, s);
 }
 
 // Pre-order over the active subtree (parent before children, siblings in order: back to front).
