@@ -96,12 +96,10 @@ void PhysicsSystem::GatherContacts(Rigidbody* b, float dt) {
       for (int32_t z = r.z0; z <= r.z1; ++z) {
         const physics_detail::HashGrid::Cell* cell = solids_.Find(x, z);
         if (!cell) continue;
-        for (uint32_t j : cell->items) {
-          if (j == sa) continue;
-          const Slot& o = slots_[j];
+        for (const CellItem& item : cell->items) {
           // Meet each neighbour once: in the first cell both cover.
-          if (std::max(r.x0, o.range.x0) != x || std::max(r.z0, o.range.z0) != z) continue;
-          TryContact(sa, b, j, dt);
+          if (item.slot == sa || !item.FirstShared(r, x, z)) continue;
+          TryContact(sa, b, item.slot, dt);
         }
       }
     for (size_t q = 0; q < oversized_.size(); ++q) TryContact(sa, b, oversized_[q], dt);

@@ -54,7 +54,10 @@ void PhysicsSystem::SyncSlot(uint32_t i, bool force, float dt) {
     if (wasIn && !s.body && s.touchCount > 0 && (before.min != s.aabb.min || before.max != s.aabb.max))
       WakeTouching(i);
   }
-  if (s.layer != go->layer() || s.trigger != c->isTrigger_) MarkDirty(i);
+  // The cell items carry the bounds, layer, trigger flag and whether it rides a body.
+  const bool itemStale =
+      moved || s.layer != go->layer() || s.trigger != c->isTrigger_ || s.listedBody != (s.body != nullptr);
+  if (itemStale) MarkDirty(i);
   s.layer = go->layer();
   s.trigger = c->isTrigger_;
   s.participating = true;
@@ -68,11 +71,14 @@ void PhysicsSystem::SyncSlot(uint32_t i, bool force, float dt) {
       grow = glm::length(b->velocity_) * dt + kMargin;
   }
   const bool regrid = s.inGrid && s.inTriggerGrid != s.trigger;
-  if (!moved && wasIn && grow == 0 && !s.grown && !regrid) return;
+  if (!moved && wasIn && grow == 0 && !s.grown && !regrid) {
+    if (itemStale) s.staleItems = true;  // in the same cells
+    return;
+  }
   s.fat = s.aabb;
   if (grow > 0) s.fat.Expand(grow);
   s.grown = grow > 0;
-  GridPlace(i);
+  GridPlace(i, itemStale);
 }
 
 void PhysicsSystem::WakeTouching(uint32_t slot) {
@@ -134,8 +140,10 @@ void PhysicsSystem::SyncAll(float dt) {
 void PhysicsSystem::SyncTransforms() { SyncAll(engine_->time().fixedDeltaTime); }
 
 void PhysicsSystem::MarkDirty(uint32_t i) {
-  if (slots_[i].dirty) return;
-  slots_[i].dirty = true;
+  uint64_t& word = dirtyBits_[i >> 6];
+  const uint64_t bit = uint64_t{1} << (i & 63);
+  if (word & bit) return;
+  word |= bit;
   dirty_.push_back(i);
 }
 
