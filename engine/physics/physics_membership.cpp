@@ -102,8 +102,8 @@ void PhysicsSystem::AddBody(Rigidbody* b) {
 
 void PhysicsSystem::RemoveBody(Rigidbody* b) {
   if (b->system_ != this) return;
-  bodies_.erase(bodies_.begin() + b->index_);
-  for (uint32_t k = b->index_; k < bodies_.size(); ++k) bodies_[k]->index_ = k;
+  bodies_[b->index_] = nullptr;
+  ++bodyHoles_;
   b->system_ = nullptr;
   b->index_ = UINT32_MAX;
   for (uint32_t slot : b->colliders_) {
@@ -114,6 +114,14 @@ void PhysicsSystem::RemoveBody(Rigidbody* b) {
   b->colliders_.clear();
   b->mover_ = false;
   ResolveBodiesUnder(b->gameObject());
+}
+
+std::vector<Rigidbody*>& PhysicsSystem::LiveBodies() {
+  if (bodyHoles_ == 0) return bodies_;
+  std::erase(bodies_, nullptr);
+  for (uint32_t k = 0; k < bodies_.size(); ++k) bodies_[k]->index_ = k;
+  bodyHoles_ = 0;
+  return bodies_;
 }
 
 void PhysicsSystem::WakeBody(Rigidbody* b) {

@@ -17,7 +17,7 @@ using namespace physics_detail;
 
 void PhysicsSystem::PrepareBodies(float dt) {
   const auto& set = GlobalSettings();
-  for (Rigidbody* b : bodies_) {
+  for (Rigidbody* b : LiveBodies()) {
     b->mover_ = false;
     b->processed_ = false;
     b->delta_ = Vector3(0);
@@ -143,7 +143,7 @@ void PhysicsSystem::TryContact(uint32_t sa, Rigidbody* b, uint32_t sb, float dt)
 void PhysicsSystem::Simulate(float dt) {
   contacts_.clear();
   movers_.clear();
-  for (Rigidbody* b : bodies_)
+  for (Rigidbody* b : LiveBodies())
     if (b->mover_) movers_.push_back(b);
   for (size_t k = 0; k < movers_.size(); ++k) GatherContacts(movers_[k], dt);  // may wake more movers
   stats_.awakeBodies = static_cast<uint32_t>(movers_.size());

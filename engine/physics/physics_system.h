@@ -63,7 +63,7 @@ class PhysicsSystem final : public System {
 
   const Stats& stats() const { return stats_; }
   size_t colliderCount() const { return liveColliders_; }
-  size_t bodyCount() const { return bodies_.size(); }
+  size_t bodyCount() const { return bodies_.size() - bodyHoles_; }
   // Whether the two colliders are a reported trigger pair now (their enter was delivered).
   bool AreTouching(const Collider* a, const Collider* b) const;
 
@@ -210,7 +210,10 @@ class PhysicsSystem final : public System {
   std::vector<uint32_t> freeSlots_;
   size_t liveColliders_ = 0;
   uint32_t nextSerial_ = 1;
-  std::vector<Rigidbody*> bodies_;  // registration order
+  std::vector<Rigidbody*> bodies_;  // registration order, which is the solver's; a removed body leaves a hole
+  size_t bodyHoles_ = 0;
+  // The bodies, their holes closed first: removing many bodies costs one pass, not one per body.
+  std::vector<Rigidbody*>& LiveBodies();
   uint32_t settingsRevision_ = 0;
   uint32_t matrixRevision_ = 0;
   // Trigger pairs of two colliders that did not change keep their state; only pairs with a changed

@@ -82,6 +82,7 @@ void PhysicsSystem::SyncSlot(uint32_t i, bool force, float dt) {
 }
 
 void PhysicsSystem::WakeTouching(uint32_t slot) {
+  if (slots_[slot].touchCount == 0) return;
   for (const Found& t : touching_)
     if (t.a == slot || t.b == slot)
       if (Rigidbody* other = slots_[t.a == slot ? t.b : t.a].body) WakeBody(other);
@@ -108,7 +109,7 @@ void PhysicsSystem::SyncAll(float dt) {
     for (const auto& comp : go.components())
       if (auto* c = TypeCast<Collider>(comp.get()); c && c->system_ == this) QueueSync(c->slot_);
   });
-  for (const Rigidbody* b : bodies_) {
+  for (const Rigidbody* b : LiveBodies()) {
     const bool still = b->sleeping_ && !b->isKinematic_;
     for (const uint32_t i : b->colliders_)
       if (!still || slots_[i].grown) QueueSync(i);
@@ -159,7 +160,7 @@ void PhysicsSystem::ApplySettings() {
     allDirty_ = true;
     syncEvery_ = true;
   }
-  for (Rigidbody* b : bodies_) WakeBody(b);  // gravity or ground may have changed under them
+  for (Rigidbody* b : LiveBodies()) WakeBody(b);  // gravity or ground may have changed under them
 }
 
 }  // namespace engine
