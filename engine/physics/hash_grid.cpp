@@ -65,7 +65,16 @@ void HashGrid::Rehash(size_t capacity) {
   }
 }
 
-void HashGrid::Insert(uint32_t item, const CellRange& r) {
+namespace {
+CellItem At(CellItem item, const CellRange& r, int32_t x, int32_t z) {
+  item.flags &= static_cast<uint8_t>(~(CellItem::kStartX | CellItem::kStartZ));
+  if (x == r.x0) item.flags |= CellItem::kStartX;
+  if (z == r.z0) item.flags |= CellItem::kStartZ;
+  return item;
+}
+}  // namespace
+
+void HashGrid::Insert(const CellItem& item, const CellRange& r) {
   if (r.empty()) return;
   if (occupied_.empty()) {
     occupied_ = r;
@@ -76,17 +85,31 @@ void HashGrid::Insert(uint32_t item, const CellRange& r) {
     occupied_.z1 = std::max(occupied_.z1, r.z1);
   }
   for (int32_t x = r.x0; x <= r.x1; ++x)
-    for (int32_t z = r.z0; z <= r.z1; ++z) cells_[FindOrAdd(x, z)].items.push_back(item);
+    for (int32_t z = r.z0; z <= r.z1; ++z) cells_[FindOrAdd(x, z)].items.push_back(At(item, r, x, z));
 }
 
-void HashGrid::Remove(uint32_t item, const CellRange& r) {
+void HashGrid::Update(const CellItem& item, const CellRange& r) {
+  if (r.empty()) return;
+  for (int32_t x = r.x0; x <= r.x1; ++x)
+    for (int32_t z = r.z0; z <= r.z1; ++z) {
+      const uint32_t k = Lookup(x, z);
+      if (k == UINT32_MAX) continue;
+      for (CellItem& it : cells_[k].items)
+        if (it.slot == item.slot) {
+          it.Refresh(item);
+          break;
+        }
+    }
+}
+
+void HashGrid::Remove(uint32_t slot, const CellRange& r) {
   if (r.empty()) return;
   for (int32_t x = r.x0; x <= r.x1; ++x)
     for (int32_t z = r.z0; z <= r.z1; ++z) {
       uint32_t k = Lookup(x, z);
       if (k == UINT32_MAX) continue;
       auto& items = cells_[k].items;
-      auto it = std::find(items.begin(), items.end(), item);
+      auto it = std::find_if(items.begin(), items.end(), [slot](const CellItem& e) { return e.slot == slot; });
       if (it != items.end()) {
         *it = items.back();
         items.pop_back();

@@ -24,10 +24,10 @@ void PhysicsSystem::AddCollider(Collider* c) {
   } else {
     i = static_cast<uint32_t>(slots_.size());
     slots_.emplace_back();
+    if (dirtyBits_.size() * 64 < slots_.size()) dirtyBits_.push_back(0);
   }
-  const bool listed = slots_[i].dirty;  // still in dirty_ from its last holder; listed once only
+  // A dirty mark from its last holder stays: the slot is in dirty_ already, and listed once only.
   slots_[i] = Slot{};
-  slots_[i].dirty = listed;
   slots_[i].collider = c;
   slots_[i].object = c->gameObject();
   slots_[i].serial = nextSerial_++;
@@ -69,11 +69,9 @@ void PhysicsSystem::RemoveCollider(Collider* c, bool deliverExits) {
   }
 
   moved_->Unwatch(c->transform());
-  // A stale entry in toSync_ finds the slot free, or synced already; one in dirty_ stays (its flag with
+  // A stale entry in toSync_ finds the slot free, or synced already; one in dirty_ stays (its mark with
   // it) and finds no pairs.
-  const bool listed = s.dirty;
   slots_[i] = Slot{};
-  slots_[i].dirty = listed;
   freeSlots_.push_back(i);
   --liveColliders_;
   c->system_ = nullptr;
@@ -104,8 +102,8 @@ void PhysicsSystem::AddBody(Rigidbody* b) {
 
 void PhysicsSystem::RemoveBody(Rigidbody* b) {
   if (b->system_ != this) return;
-  bodies_.erase(bodies_.begin() + b->index_);
-  for (uint32_t k = b->index_; k < bodies_.size(); ++k) bodies_[k]->index_ = k;
+  bodies_[b->index_] = nullptr;
+  ++bodyHoles_;
   b->system_ = nullptr;
   b->index_ = UINT32_MAX;
   for (uint32_t slot : b->colliders_) {
@@ -116,6 +114,14 @@ void PhysicsSystem::RemoveBody(Rigidbody* b) {
   b->colliders_.clear();
   b->mover_ = false;
   ResolveBodiesUnder(b->gameObject());
+}
+
+std::vector<Rigidbody*>& PhysicsSystem::LiveBodies() {
+  if (bodyHoles_ == 0) return bodies_;
+  std::erase(bodies_, nullptr);
+  for (uint32_t k = 0; k < bodies_.size(); ++k) bodies_[k]->index_ = k;
+  bodyHoles_ = 0;
+  return bodies_;
 }
 
 void PhysicsSystem::WakeBody(Rigidbody* b) {

@@ -31,8 +31,8 @@ void PhysicsSystem::ForEachNear(const Aabb& box, F&& f) {
     for (int32_t x = r.x0; x <= r.x1; ++x)
       for (int32_t z = r.z0; z <= r.z1; ++z)
         if (const auto* cell = grid->Find(x, z))
-          for (uint32_t i : cell->items)
-            if (slots_[i].stamp != queryStamp_) {
+          for (const CellItem& item : cell->items)
+            if (const uint32_t i = item.slot; slots_[i].stamp != queryStamp_) {
               slots_[i].stamp = queryStamp_;
               f(i);
             }
@@ -146,10 +146,10 @@ bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, flo
   }
   for (;;) {
     if (const auto* c = solids_.Find(cell[0], cell[1]))
-      for (size_t q = 0; q < c->items.size(); ++q) consider(c->items[q]);
+      for (size_t q = 0; q < c->items.size(); ++q) consider(c->items[q].slot);
     if (includeTriggers)
       if (const auto* c = triggers_.Find(cell[0], cell[1]))
-        for (size_t q = 0; q < c->items.size(); ++q) consider(c->items[q]);
+        for (size_t q = 0; q < c->items.size(); ++q) consider(c->items[q].slot);
     const int k = tMax[0] < tMax[1] ? 0 : 1;
     if (!(tMax[k] <= std::min(best, t1))) break;  // the next cell starts beyond the nearest hit
     cell[k] += step[k];

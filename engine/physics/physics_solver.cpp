@@ -17,7 +17,7 @@ using namespace physics_detail;
 
 void PhysicsSystem::PrepareBodies(float dt) {
   const auto& set = GlobalSettings();
-  for (Rigidbody* b : bodies_) {
+  for (Rigidbody* b : LiveBodies()) {
     b->mover_ = false;
     b->processed_ = false;
     b->delta_ = Vector3(0);
@@ -96,12 +96,10 @@ void PhysicsSystem::GatherContacts(Rigidbody* b, float dt) {
       for (int32_t z = r.z0; z <= r.z1; ++z) {
         const physics_detail::HashGrid::Cell* cell = solids_.Find(x, z);
         if (!cell) continue;
-        for (uint32_t j : cell->items) {
-          if (j == sa) continue;
-          const Slot& o = slots_[j];
+        for (const CellItem& item : cell->items) {
           // Meet each neighbour once: in the first cell both cover.
-          if (std::max(r.x0, o.range.x0) != x || std::max(r.z0, o.range.z0) != z) continue;
-          TryContact(sa, b, j, dt);
+          if (item.slot == sa || !item.FirstShared(r, x, z)) continue;
+          TryContact(sa, b, item.slot, dt);
         }
       }
     for (size_t q = 0; q < oversized_.size(); ++q) TryContact(sa, b, oversized_[q], dt);
@@ -145,7 +143,7 @@ void PhysicsSystem::TryContact(uint32_t sa, Rigidbody* b, uint32_t sb, float dt)
 void PhysicsSystem::Simulate(float dt) {
   contacts_.clear();
   movers_.clear();
-  for (Rigidbody* b : bodies_)
+  for (Rigidbody* b : LiveBodies())
     if (b->mover_) movers_.push_back(b);
   for (size_t k = 0; k < movers_.size(); ++k) GatherContacts(movers_[k], dt);  // may wake more movers
   stats_.awakeBodies = static_cast<uint32_t>(movers_.size());

@@ -26,7 +26,7 @@ void PhysicsSystem::OnEngineDestroyed(Engine& engine) {
       slot.collider->system_ = nullptr;
       slot.collider->slot_ = UINT32_MAX;
     }
-  for (Rigidbody* b : bodies_) {
+  for (Rigidbody* b : LiveBodies()) {
     b->system_ = nullptr;
     b->index_ = UINT32_MAX;
   }

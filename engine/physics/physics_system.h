@@ -63,7 +63,7 @@ class PhysicsSystem final : public System {
 
   const Stats& stats() const { return stats_; }
   size_t colliderCount() const { return liveColliders_; }
-  size_t bodyCount() const { return bodies_.size(); }
+  size_t bodyCount() const { return bodies_.size() - bodyHoles_; }
   // Whether the two colliders are a reported trigger pair now (their enter was delivered).
   bool AreTouching(const Collider* a, const Collider* b) const;
 
@@ -85,13 +85,14 @@ class PhysicsSystem final : public System {
     int layer = 0;
     uint32_t stamp = 0;          // query de-duplication
     bool participating = false;  // active, enabled, not queued for destruction
-    bool dirty = false;          // moved or changed since its trigger pairs were last worked out
     bool queued = false;         // in toSync_
     bool trigger = false;
     bool inGrid = false;
     bool oversized = false;           // covers too many cells; kept in oversized_ and tested against all
     bool grown = false;               // fat is larger than aabb
     bool inTriggerGrid = false;       // which grid holds it (it moves when isTrigger changes)
+    bool listedBody = false;          // whether its cell items say it rides a body
+    bool staleItems = false;          // moved or changed within its cells; its items are behind until searched
     uint32_t pairs = kNoPair;         // first of its trigger pairs in pairs_, linked through Pair::next
     uint32_t pairCount = 0;           // length of that list
     uint32_t touchCount = 0;          // entries of touching_ likewise
@@ -162,9 +163,15 @@ class PhysicsSystem final : public System {
   void SyncAll(float dt);
   void QueueSync(uint32_t slot);
   void WakeTouching(uint32_t slot);
-  void GridPlace(uint32_t slot);
+  // Puts the slot in the cells of its fat bounds. `changed`: what its items carry changed; where it stays
+  // in the same cells they are rewritten by the next trigger-pair search, which looks at it anyway (the
+  // slot is dirty until then, and the search reads a dirty slot's own state instead of its items).
+  void GridPlace(uint32_t slot, bool changed);
   void GridRemove(uint32_t slot);
+  physics_detail::CellItem ItemOf(uint32_t slot) const;
+  void RefreshItems(uint32_t slot);
   void MarkDirty(uint32_t slot);
+  bool IsDirty(uint32_t slot) const { return (dirtyBits_[slot >> 6] >> (slot & 63)) & 1u; }
   void PairAround(uint32_t slot, const physics_detail::Settings& set);
   void ApplySettings();
   void PrepareBodies(float dt);
@@ -178,6 +185,8 @@ class PhysicsSystem final : public System {
   void UpdateSleep();
   void FindTriggerPairs();
   void TestTriggerPair(uint32_t a, uint32_t b, const physics_detail::Settings& set);
+  void TestTriggerItem(uint32_t a, const Slot& A, uint16_t tagA, const physics_detail::CellItem& b,
+                       const physics_detail::Settings& set);
   void MergeTriggerPairs();
   void MergeTouching(float dt);
   void Dispatch();
@@ -201,12 +210,16 @@ class PhysicsSystem final : public System {
   std::vector<uint32_t> freeSlots_;
   size_t liveColliders_ = 0;
   uint32_t nextSerial_ = 1;
-  std::vector<Rigidbody*> bodies_;  // registration order
+  std::vector<Rigidbody*> bodies_;  // registration order, which is the solver's; a removed body leaves a hole
+  size_t bodyHoles_ = 0;
+  // The bodies, their holes closed first: removing many bodies costs one pass, not one per body.
+  std::vector<Rigidbody*>& LiveBodies();
   uint32_t settingsRevision_ = 0;
   uint32_t matrixRevision_ = 0;
   // Trigger pairs of two colliders that did not change keep their state; only pairs with a changed
   // collider are worked out again, so a yard of still zones costs little.
   std::vector<uint32_t> dirty_;
+  std::vector<uint64_t> dirtyBits_;  // by slot: in dirty_; apart from the slots so a neighbour test stays out of them
   bool allDirty_ = true;
   bool searchedAll_ = false;  // this step's search looked at every collider, not only dirty_
   uint32_t search_ = 0;       // counts trigger-pair searches; stamps Pair::seen

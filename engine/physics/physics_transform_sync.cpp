@@ -54,7 +54,10 @@ void PhysicsSystem::SyncSlot(uint32_t i, bool force, float dt) {
     if (wasIn && !s.body && s.touchCount > 0 && (before.min != s.aabb.min || before.max != s.aabb.max))
       WakeTouching(i);
   }
-  if (s.layer != go->layer() || s.trigger != c->isTrigger_) MarkDirty(i);
+  // The cell items carry the bounds, layer, trigger flag and whether it rides a body.
+  const bool itemStale =
+      moved || s.layer != go->layer() || s.trigger != c->isTrigger_ || s.listedBody != (s.body != nullptr);
+  if (itemStale) MarkDirty(i);
   s.layer = go->layer();
   s.trigger = c->isTrigger_;
   s.participating = true;
@@ -68,14 +71,18 @@ void PhysicsSystem::SyncSlot(uint32_t i, bool force, float dt) {
       grow = glm::length(b->velocity_) * dt + kMargin;
   }
   const bool regrid = s.inGrid && s.inTriggerGrid != s.trigger;
-  if (!moved && wasIn && grow == 0 && !s.grown && !regrid) return;
+  if (!moved && wasIn && grow == 0 && !s.grown && !regrid) {
+    if (itemStale) s.staleItems = true;  // in the same cells
+    return;
+  }
   s.fat = s.aabb;
   if (grow > 0) s.fat.Expand(grow);
   s.grown = grow > 0;
-  GridPlace(i);
+  GridPlace(i, itemStale);
 }
 
 void PhysicsSystem::WakeTouching(uint32_t slot) {
+  if (slots_[slot].touchCount == 0) return;
   for (const Found& t : touching_)
     if (t.a == slot || t.b == slot)
       if (Rigidbody* other = slots_[t.a == slot ? t.b : t.a].body) WakeBody(other);
@@ -102,7 +109,7 @@ void PhysicsSystem::SyncAll(float dt) {
     for (const auto& comp : go.components())
       if (auto* c = TypeCast<Collider>(comp.get()); c && c->system_ == this) QueueSync(c->slot_);
   });
-  for (const Rigidbody* b : bodies_) {
+  for (const Rigidbody* b : LiveBodies()) {
     const bool still = b->sleeping_ && !b->isKinematic_;
     for (const uint32_t i : b->colliders_)
       if (!still || slots_[i].grown) QueueSync(i);
@@ -134,8 +141,10 @@ void PhysicsSystem::SyncAll(float dt) {
 void PhysicsSystem::SyncTransforms() { SyncAll(engine_->time().fixedDeltaTime); }
 
 void PhysicsSystem::MarkDirty(uint32_t i) {
-  if (slots_[i].dirty) return;
-  slots_[i].dirty = true;
+  uint64_t& word = dirtyBits_[i >> 6];
+  const uint64_t bit = uint64_t{1} << (i & 63);
+  if (word & bit) return;
+  word |= bit;
   dirty_.push_back(i);
 }
 
@@ -151,7 +160,7 @@ void PhysicsSystem::ApplySettings() {
     allDirty_ = true;
     syncEvery_ = true;
   }
-  for (Rigidbody* b : bodies_) WakeBody(b);  // gravity or ground may have changed under them
+  for (Rigidbody* b : LiveBodies()) WakeBody(b);  // gravity or ground may have changed under them
 }
 
 }  // namespace engine

@@ -118,7 +118,7 @@ void PhysicsSystem::MergeTriggerPairs() {
   } else {
     for (const uint32_t i : dirty_) endUnseen(i);
   }
-  for (const uint32_t i : dirty_) slots_[i].dirty = false;
+  for (const uint32_t i : dirty_) dirtyBits_[i >> 6] &= ~(uint64_t{1} << (i & 63));
   dirty_.clear();
   std::sort(exits_.begin(), exits_.end(), ByKey);
   std::sort(enters_.begin(), enters_.end(), ByKey);

@@ -461,5 +461,50 @@ TEST_F(Bodies, DisabledRigidbodyLeavesItsCollidersStatic) {
   EXPECT_NEAR(go->transform().position().y, 0.25f, 0.01f);
 }
 
+// Bodies leaving the world in a batch: the rest keep being simulated in the order they came, so a pile
+// whose members left before it ever stepped settles exactly like the pile made without them.
+TEST_F(Bodies, BodiesLeavingInABatchLeaveTheRestAsIfTheyHadNeverBeen) {
+  auto pile = [](PhysicsTest& t, bool withLeavers) {
+    std::vector<GameObject*> kept;
+    for (int i = 0; i < 8; ++i) {
+      const bool leaver = i % 3 == 1;
+      if (leaver && !withLeavers) continue;
+      GameObject* go = t.Object("crate" + std::to_string(i), Vector3(0.1f * (i % 2), 0.3f + 0.45f * i, 0));
+      t.AddSphere(go, 0.2f, false);
+      go->AddComponent<Rigidbody>();
+      if (leaver)
+        go->SetActive(false);
+      else
+        kept.push_back(go);
+    }
+    return kept;
+  };
+  const std::vector<GameObject*> withLeavers = pile(*this, true);
+  EXPECT_EQ(world().bodyCount(), withLeavers.size());
+  struct Alone : PhysicsTest {
+    void TestBody() override {}
+  } alone;
+  const std::vector<GameObject*> without = pile(alone, false);
+  ASSERT_EQ(withLeavers.size(), without.size());
+  Seconds(2);
+  alone.Seconds(2);
+  for (size_t k = 0; k < without.size(); ++k) {
+    EXPECT_EQ(withLeavers[k]->transform().position(), without[k]->transform().position()) << k;
+    EXPECT_LT(without[k]->transform().position().y, 0.3f + 0.45f * 7);  // they did fall
+  }
+  // Leaving and coming back: counted once, and simulated again.
+  std::vector<Rigidbody*> all;
+  engine.FindObjectsOfType(all, true);
+  Rigidbody* back = nullptr;
+  for (Rigidbody* rb : all)
+    if (rb->gameObject()->name() == "crate1") back = rb;
+  ASSERT_NE(back, nullptr);
+  back->gameObject()->transform().SetPosition(Vector3(3, 2, 0));
+  back->gameObject()->SetActive(true);
+  EXPECT_EQ(world().bodyCount(), withLeavers.size() + 1);
+  Seconds(1);
+  EXPECT_LT(back->transform().position().y, 1.f);
+}
+
 }  // namespace
 }  // namespace engine::physics_test

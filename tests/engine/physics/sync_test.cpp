@@ -142,6 +142,85 @@ INSTANTIATE_TEST_SUITE_P(
                 [](Sync& t, GameObject*, GameObject* p) { t.engine.Destroy(p->GetComponent<Collider>()); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// --- Changes that keep a collider in its cells --------------------------------------------------------
+
+// A zone and a probe share one grid cell, apart. The zone changes without leaving that cell; then the
+// probe moves to where only the changed zone would (or would not) meet it. The probe's search learns of
+// the zone from the cell, so the cell must tell of the zone as it is now, not as it was placed.
+struct InCell {
+  const char* name;
+  std::function<void(Sync&, GameObject* zone, GameObject* probe)> setup;  // before the world first steps
+  std::function<void(Sync&, GameObject* zone, GameObject* probe)> change;
+  Vector3 probeTo;
+  bool sameStep;  // the probe moves in the change's own step (both changed: the older one searches)
+  bool enters;
+};
+void PrintTo(const InCell& c, std::ostream* os) { *os << c.name; }
+class InCellChanges : public Sync, public ::testing::WithParamInterface<InCell> {};
+
+TEST_P(InCellChanges, AreSeenByANeighbourAtItsNextStep) {
+  const InCell& c = GetParam();
+  GameObject* rig = Object("rig", Vector3(0));
+  GameObject* zone = Object("zone", Vector3(1, 0, 1), &rig->transform());  // x, z 0.5..1.5: cell (0, 0)
+  AddBox(zone, Vector3(1), true);
+  zone->AddComponent<Recorder>(&log);
+  GameObject* probe = Object("probe", Vector3(3, 0, 3), &rig->transform());  // also cell (0, 0)
+  AddSphere(probe, 0.25f, false);
+  probe->AddComponent<Recorder>(&log);
+  if (c.setup) c.setup(*this, zone, probe);
+  Seconds(0.3f);
+  ASSERT_TRUE(log.empty());
+
+  c.change(*this, zone, probe);
+  if (!c.sameStep) {
+    UntilFixedStep();
+    ASSERT_TRUE(log.empty());
+  }
+  probe->transform().SetPosition(c.probeTo);
+  UntilFixedStep();
+  EXPECT_EQ(Count("enter", "probe", "zone"), c.enters ? 1 : 0);
+  EXPECT_EQ(Count("enter", "zone", "probe"), c.enters ? 1 : 0);
+  EXPECT_EQ(world().AreTouching(zone->GetComponent<Collider>(), probe->GetComponent<Collider>()), c.enters);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sync, InCellChanges,
+    ::testing::Values(
+        // Only the moved zone (x 2.5..3.5) reaches z 1.6; where it was placed, it does not.
+        InCell{"ZoneMovedByHand", nullptr,
+               [](Sync&, GameObject* z, GameObject*) { z->transform().SetPosition(Vector3(3, 0, 1)); },
+               Vector3(3, 0, 1.6f), false, true},
+        InCell{"ZoneAndProbeMovedInOneStep", nullptr,
+               [](Sync&, GameObject* z, GameObject*) { z->transform().SetPosition(Vector3(3, 0, 1)); },
+               Vector3(3, 0, 1.6f), true, true},
+        InCell{"ZoneResizedWithinItsCell", nullptr,
+               [](Sync&, GameObject* z, GameObject*) { z->GetComponent<BoxCollider>()->SetSize(Vector3(1.8f)); },
+               Vector3(1, 0, 2.05f), false, true},
+        // A solid block is in the other grid, which its own search does not walk.
+        InCell{"SolidBlockMovedByHand",
+               [](Sync&, GameObject* z, GameObject* p) {
+                 z->GetComponent<Collider>()->SetTrigger(false);
+                 p->GetComponent<Collider>()->SetTrigger(true);
+               },
+               [](Sync&, GameObject* z, GameObject*) { z->transform().SetPosition(Vector3(3, 0, 1)); },
+               Vector3(3, 0, 1.6f), false, true},
+        InCell{"ZoneToALayerThatMeetsTheProbe",
+               [](Sync&, GameObject* z, GameObject*) {
+                 Physics::SetLayersCollide(0, 10, false);
+                 z->SetLayer(10);
+               },
+               [](Sync&, GameObject* z, GameObject*) { z->SetLayer(0); }, Vector3(1, 0, 1), false, true},
+        InCell{"ZoneToALayerThatIgnoresTheProbe",
+               [](Sync&, GameObject*, GameObject*) { Physics::SetLayersCollide(0, 10, false); },
+               [](Sync&, GameObject* z, GameObject*) { z->SetLayer(10); }, Vector3(1, 0, 1), false, false},
+        // Both now ride the rig's body: colliders of one body never pair.
+        InCell{"ZoneAndProbeGivenOneBody", nullptr,
+               [](Sync&, GameObject* z, GameObject*) {
+                 z->transform().parent()->gameObject()->AddComponent<Rigidbody>()->SetKinematic(true);
+               },
+               Vector3(1, 0, 1), false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // --- Objects gone before the world looks -------------------------------------------------------------
 
 // Moved and destroyed in the same frame, after that frame's steps: the list of moved objects still names
