@@ -25,7 +25,7 @@ void Trace() {
   g_tracing = false;
 }
 
-void Count() {
+void* Allocate(std::size_t n) {
   if (bench_support::counting && !g_tracing) {
     ++bench_support::allocations;
     if (bench_support::traceLeft > 0) {
@@ -33,20 +33,7 @@ void Count() {
       Trace();
     }
   }
-}
-
-void* Allocate(std::size_t n) {
-  Count();
   if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-
-// Scene objects are over-aligned (a transform starts a cache line), so they come through here.
-void* AllocateAligned(std::size_t n, std::align_val_t al) {
-  const std::size_t a = static_cast<std::size_t>(al) < sizeof(void*) ? sizeof(void*) : static_cast<std::size_t>(al);
-  const std::size_t size = ((n ? n : 1) + a - 1) / a * a;  // aligned_alloc wants a multiple of the alignment
-  Count();
-  if (void* p = std::aligned_alloc(a, size)) return p;
   throw std::bad_alloc();
 }
 }  // namespace
@@ -60,10 +47,4 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void* operator new(std::size_t n, std::align_val_t al) { return AllocateAligned(n, al); }
-void* operator new[](std::size_t n, std::align_val_t al) { return AllocateAligned(n, al); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 #pragma GCC diagnostic pop

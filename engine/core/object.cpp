@@ -54,8 +54,6 @@ Object::~Object() {
 
 // --- Transform -----------------------------------------------------------------------------------------
 
-static_assert(sizeof(Transform) == 3 * 64, "the walked fields, the changed fields and the matrix: a line each");
-
 // Stamps come from one process-wide counter, so a change to this transform or an ancestor, including a
 // reparenting, puts a stamp on the chain larger than any before it.
 namespace {

@@ -99,8 +99,7 @@ class Ref {
 
 // --- Transform -------------------------------------------------------------------------------------
 
-// Aligned to a cache line, so the fields every walk up the chain reads share one line (see below).
-class alignas(64) Transform {
+class Transform {
  public:
   explicit Transform(GameObject* owner) : owner_(owner) {}
 
@@ -173,10 +172,9 @@ class alignas(64) Transform {
   // Unhooks a subtree that is being freed from its parent, keeping its version from going back.
   void DetachForDestroy();
 
-  // First cache line: what a walk to the root reads at every level (the pose, the parent, the version)
-  // and what a change checks before it goes further down (staleness, watchers). A scene of many
-  // scattered objects pays for every line such a walk touches.
+  GameObject* owner_;
   Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
   Vector3 localPosition_{0, 0, 0};
   Quaternion localRotation_{1, 0, 0, 0};
   Vector3 localScale_{1, 1, 1};
@@ -184,19 +182,16 @@ class alignas(64) Transform {
   // root, worked out when read and kept until a change on the chain marks it stale. Marking stops at a
   // transform already stale (everything below one is stale too), so a character that moves every frame
   // with a tall carried stack nobody reads pays for its direct children, not for the whole stack.
+  uint64_t stamp_ = 0;
   mutable uint64_t version_ = 0;
+  MovedTransforms* watch_ = nullptr;  // the list a change goes to, while watched
   uint32_t watchedBelow_ = 0;         // watched transforms in this subtree, this one included
   uint16_t watchers_ = 0;
   mutable bool versionStale_ = true;  // a stale transform's parent may be fresh, never the reverse
   bool listed_ = false;               // in watch_'s list and not yet read
-  // Second line: what a change writes and walks.
-  uint64_t stamp_ = 0;
-  std::vector<Transform*> children_;
-  GameObject* owner_;
-  MovedTransforms* watch_ = nullptr;  // the list a change goes to, while watched
-  mutable uint64_t worldVersion_ = UINT64_MAX;
   // localToWorldMatrix as of version worldVersion_; any change above or here restamps version_.
-  alignas(64) mutable Matrix4 world_{1};
+  mutable Matrix4 world_{1};
+  mutable uint64_t worldVersion_ = UINT64_MAX;
 };
 
 // --- Components ------------------------------------------------------------------------------------
