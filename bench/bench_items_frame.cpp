@@ -15,7 +15,8 @@
 //
 // Counters: allocs/frame (operator new calls inside Tick; the goal is 0); physics_us, update_us, late_us
 // (the frame split at the engine's system hooks: fixed steps with physics, then Update and routines,
-// then the rest); in_flight (mean items in the air), takes/frame, givers (listed, all areas),
+// then the rest); in_flight (mean items in the air), routines (mean live routines: flights and slot
+// glides), takes/frame, givers (listed, all areas),
 // narrow/step and trigger_pairs (the physics work of the last step, averaged over frames) and colliders,
 // to tell work that grows from time that grows. The work per area is flat; the time per area rises once
 // the scene (about 90 KB of heap per area) no longer fits the last-level cache, near 300 areas on a 32 MB
@@ -288,7 +289,7 @@ void BM_ItemsFrame(benchmark::State& state) {
   yard.engine->AddSystem(&phases);
   if (const char* trace = std::getenv("SCRAPYARD_ALLOC_TRACE")) bench_support::traceLeft = std::atoi(trace);
   bench_support::allocations = 0;
-  double inFlight = 0;
+  double inFlight = 0, routines = 0;
   double narrow = 0, triggerPairs = 0;
   const engine::PhysicsSystem& physics = engine::PhysicsSystem::Of(*yard.engine);
   for (auto _ : state) {
@@ -297,6 +298,7 @@ void BM_ItemsFrame(benchmark::State& state) {
     bench_support::counting = false;
     state.PauseTiming();
     inFlight += static_cast<double>(yard.InFlight());
+    routines += static_cast<double>(yard.engine->routines().LiveCount());
     narrow += physics.stats().narrowPhaseChecks;
     triggerPairs += physics.stats().triggerPairs;
     state.ResumeTiming();
@@ -311,6 +313,7 @@ void BM_ItemsFrame(benchmark::State& state) {
   state.counters["late_us"] = phases.rest * 1e6 / frames;
   state.counters["allocs/frame"] = static_cast<double>(bench_support::allocations) / frames;
   state.counters["in_flight"] = inFlight / frames;
+  state.counters["routines"] = routines / frames;
   state.counters["takes/frame"] = static_cast<double>(takes.takes) / frames;
   state.counters["givers"] = static_cast<double>(yard.Givers());
   state.counters["areas"] = static_cast<double>(yard.areas.size());

@@ -11,30 +11,30 @@ void BallisticLerpAndScaleItemMover::Move(Item* item, engine::Transform* slot) {
     ItemMover::Move(item, slot);
     return;
   }
-  StartRoutine(HopAndScale(engine::Ref<Item>(item), SlotTarget(slot)));
+  StartRoutine(HopAndScale(Cargo(item), SlotTarget(slot)));
 }
 
-engine::Routine BallisticLerpAndScaleItemMover::HopAndScale(engine::Ref<Item> itemRef, SlotTarget target) {
+engine::Routine BallisticLerpAndScaleItemMover::HopAndScale(Cargo cargo, SlotTarget target) {
   FlightScope scope(*this);
-  Item* item = Alive(itemRef);
+  Item* item = cargo.Alive();
   if (!item) co_return;
+  engine::Transform& tr = *cargo.transform;
   const float duration = _moveDuration;
-  const engine::Vector3 start = item->Transform().position();
-  const engine::Quaternion startRotation = item->Transform().rotation();
-  const engine::Vector3 startScale = item->Transform().localScale();
+  const engine::Vector3 start = tr.position();
+  const engine::Quaternion startRotation = tr.rotation();
+  const engine::Vector3 startScale = tr.localScale();
   float t = 0.f;
   while (t < duration) {
     t += engine::Time::deltaTime();
     const float p = t / duration;
     target.Refresh();
-    engine::Transform& tr = item->Transform();
     ApplyHop(tr, start, startRotation, target, p);
     tr.SetLocalScale(startScale + (_finishScale - startScale) * _scaleCurve.Evaluate(p));
     co_await engine::NextFrame{};
-    if (!(item = Alive(itemRef))) co_return;
+    if (!(item = cargo.Alive())) co_return;
   }
   PlaceInSlot(*item, target);
-  item->Transform().SetLocalScale(_finishScale);
+  tr.SetLocalScale(_finishScale);
   ConfirmArrival(*item);
 }
 

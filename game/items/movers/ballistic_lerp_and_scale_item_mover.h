@@ -12,7 +12,7 @@ class BallisticLerpAndScaleItemMover : public BallisticLerpItemMover {
   void Move(Item* item, engine::Transform* slot) override;
 
  private:
-  engine::Routine HopAndScale(engine::Ref<Item> item, SlotTarget target);
+  engine::Routine HopAndScale(Cargo cargo, SlotTarget target);
 };
 
 }  // namespace Core::CollectableItems::Items::Movers

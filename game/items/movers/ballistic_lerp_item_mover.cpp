@@ -10,7 +10,7 @@ void BallisticLerpItemMover::Move(Item* item, engine::Transform* slot) {
     ItemMover::Move(item, slot);
     return;
   }
-  StartRoutine(Hop(engine::Ref<Item>(item), SlotTarget(slot)));
+  StartRoutine(Hop(Cargo(item), SlotTarget(slot)));
 }
 
 void BallisticLerpItemMover::ApplyHop(engine::Transform& t, const engine::Vector3& start,
@@ -23,20 +23,21 @@ void BallisticLerpItemMover::ApplyHop(engine::Transform& t, const engine::Vector
   t.SetPositionAndRotation(position, engine::Lerp(startRotation, target.rotation, m));
 }
 
-engine::Routine BallisticLerpItemMover::Hop(engine::Ref<Item> itemRef, SlotTarget target) {
+engine::Routine BallisticLerpItemMover::Hop(Cargo cargo, SlotTarget target) {
   FlightScope scope(*this);
-  Item* item = Alive(itemRef);
+  Item* item = cargo.Alive();
   if (!item) co_return;
+  engine::Transform& tr = *cargo.transform;
   const float duration = _moveDuration;
-  const engine::Vector3 start = item->Transform().position();
-  const engine::Quaternion startRotation = item->Transform().rotation();
+  const engine::Vector3 start = tr.position();
+  const engine::Quaternion startRotation = tr.rotation();
   float t = 0.f;
   while (t < duration) {
     t += engine::Time::deltaTime();
     target.Refresh();
-    ApplyHop(item->Transform(), start, startRotation, target, t / duration);
+    ApplyHop(tr, start, startRotation, target, t / duration);
     co_await engine::NextFrame{};
-    if (!(item = Alive(itemRef))) co_return;
+    if (!(item = cargo.Alive())) co_return;
   }
   PlaceInSlot(*item, target);
   ConfirmArrival(*item);

@@ -24,7 +24,7 @@ class BallisticLerpItemMover : public ItemMover {
                 const SlotTarget& target, float p) const;
 
  private:
-  engine::Routine Hop(engine::Ref<Item> item, SlotTarget target);
+  engine::Routine Hop(Cargo cargo, SlotTarget target);
 };
 
 }  // namespace Core::CollectableItems::Items::Movers

@@ -12,16 +12,17 @@ void DirectionLerpItemMover::Move(Item* item, engine::Transform* slot) {
     ItemMover::Move(item, slot);
     return;
   }
-  StartRoutine(Glide(engine::Ref<Item>(item), SlotTarget(slot)));
+  StartRoutine(Glide(Cargo(item), SlotTarget(slot)));
 }
 
-engine::Routine DirectionLerpItemMover::Glide(engine::Ref<Item> itemRef, SlotTarget target) {
+engine::Routine DirectionLerpItemMover::Glide(Cargo cargo, SlotTarget target) {
   FlightScope scope(*this);
-  Item* item = Alive(itemRef);
+  Item* item = cargo.Alive();
   if (!item) co_return;
+  engine::Transform& tr = *cargo.transform;
   const float duration = _moveDuration;
-  const engine::Vector3 start = item->Transform().position();
-  const engine::Quaternion startRotation = item->Transform().rotation();
+  const engine::Vector3 start = tr.position();
+  const engine::Quaternion startRotation = tr.rotation();
   const engine::Transform* entry = _entry.get();
   // The way points before the slot: none, or up, over the entry and onto it.
   const engine::Vector3 onEntry = entry ? entry->position() : start;
@@ -57,9 +58,9 @@ engine::Routine DirectionLerpItemMover::Glide(engine::Ref<Item> itemRef, SlotTar
       turn = up + across > 1e-4f ? std::min(1.f, d / (up + across)) : 1.f;
     }
     // engine::Lerp clamps its parameter: the rotation stops at the slot's.
-    item->Transform().SetPositionAndRotation(position, engine::Lerp(startRotation, target.rotation, turn));
+    tr.SetPositionAndRotation(position, engine::Lerp(startRotation, target.rotation, turn));
     co_await engine::NextFrame{};
-    if (!(item = Alive(itemRef))) co_return;
+    if (!(item = cargo.Alive())) co_return;
   }
   PlaceInSlot(*item, target);
   ConfirmArrival(*item);

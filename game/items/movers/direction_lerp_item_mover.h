@@ -20,7 +20,7 @@ class DirectionLerpItemMover : public ItemMover {
   void Move(Item* item, engine::Transform* slot) override;
 
  private:
-  engine::Routine Glide(engine::Ref<Item> item, SlotTarget target);
+  engine::Routine Glide(Cargo cargo, SlotTarget target);
 };
 
 }  // namespace Core::CollectableItems::Items::Movers

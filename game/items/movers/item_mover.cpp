@@ -16,9 +16,17 @@ engine::Transform* ItemMover::SlotTarget::Refresh() {
   return t->gameObject()->isDestroying() ? nullptr : t;
 }
 
-Item* ItemMover::Alive(const engine::Ref<Item>& item) {
+ItemMover::Cargo::Cargo(Item* i) : item(i) {
+  if (i) {
+    object = i->gameObject();
+    transform = &i->Transform();
+  }
+}
+
+// The object lives as long as the item's handle does: its components go before it.
+Item* ItemMover::Cargo::Alive() const {
   Item* i = item.get();
-  return i && !i->gameObject()->isDestroying() ? i : nullptr;
+  return i && !object->isDestroying() ? i : nullptr;
 }
 
 void ItemMover::PlaceInSlot(Item& item, SlotTarget& target) {

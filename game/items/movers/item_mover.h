@@ -55,8 +55,18 @@ class ItemMover : public engine::Component {
     ItemMover* mover;
   };
 
-  // The item if it lives and will not be destroyed at the end of this frame.
-  static Item* Alive(const engine::Ref<Item>& item);
+  // What a flight carries: the item by weak reference, with its object and transform taken once (a
+  // component never changes objects), so a step checks the handle and the object's fate and reads
+  // nothing of the item component itself.
+  struct Cargo {
+    engine::Ref<Item> item;
+    engine::GameObject* object = nullptr;
+    engine::Transform* transform = nullptr;
+
+    explicit Cargo(Item* i);
+    // The item if it lives and will not be destroyed at the end of this frame.
+    Item* Alive() const;
+  };
   // Into the slot at local zero and identity; for a slot gone since, its last seen pose in the world.
   static void PlaceInSlot(Item& item, SlotTarget& target);
   void ConfirmArrival(Item& item);

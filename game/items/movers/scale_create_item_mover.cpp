@@ -14,22 +14,23 @@ void ScaleCreateItemMover::Move(Item* item, engine::Transform* slot) {
     t.SetLocalRotation(engine::QuatIdentity());
   }
   t.SetLocalScale(engine::Vec3::zero);
-  StartRoutine(Grow(engine::Ref<Item>(item)));
+  StartRoutine(Grow(Cargo(item)));
 }
 
-engine::Routine ScaleCreateItemMover::Grow(engine::Ref<Item> itemRef) {
+engine::Routine ScaleCreateItemMover::Grow(Cargo cargo) {
   FlightScope scope(*this);
-  Item* item = Alive(itemRef);
+  Item* item = cargo.Alive();
   if (!item) co_return;
+  engine::Transform& tr = *cargo.transform;
   const float duration = _scaleDuration;
   float t = 0.f;
   while (t < duration) {
     t += engine::Time::deltaTime();
-    item->Transform().SetLocalScale(engine::Vec3::one * _scaleCurve.Evaluate(t / duration));
+    tr.SetLocalScale(engine::Vec3::one * _scaleCurve.Evaluate(t / duration));
     co_await engine::NextFrame{};
-    if (!(item = Alive(itemRef))) co_return;
+    if (!(item = cargo.Alive())) co_return;
   }
-  item->Transform().SetLocalScale(engine::Vec3::one);
+  tr.SetLocalScale(engine::Vec3::one);
   ConfirmArrival(*item);
 }
 

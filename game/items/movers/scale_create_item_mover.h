@@ -15,7 +15,7 @@ class ScaleCreateItemMover : public ItemMover {
   void Move(Item* item, engine::Transform* slot) override;
 
  private:
-  engine::Routine Grow(engine::Ref<Item> item);
+  engine::Routine Grow(Cargo cargo);
 };
 
 }  // namespace Core::CollectableItems::Items::Movers

@@ -45,7 +45,14 @@ void TakeItemArea::AddGiver(IItemGiver* giver) {
   GiverRef ref(giver);
   if (!ref.get() || IsListed(ref)) return;
   engine::Log("Add Item Giver");
+  DropExpiredGivers();
   _itemGivers.push_back(ref);
+}
+
+// Dead entries are passed over by every reader, so they are dropped only where the list is walked or
+// grows: a frame that keeps taking from the same giver does not look at every listed one.
+void TakeItemArea::DropExpiredGivers() {
+  std::erase_if(_itemGivers, [](const GiverRef& g) { return g.expired(); });
 }
 
 void TakeItemArea::RemoveGiver(IItemGiver* giver) {
@@ -96,9 +103,6 @@ void TakeItemArea::RefreshCollDown() {
 }
 
 void TakeItemArea::Update() {
-  // A giver whose component died while listed yields nothing: drop it before anyone reads the list.
-  std::erase_if(_itemGivers, [](const GiverRef& g) { return g.expired(); });
-
   IItemTaker* taker = Taker();
   if (!taker || taker->IsFool()) {
     // Giver, chosen item and timer stay, so the countdown resumes where it stopped.
@@ -125,6 +129,7 @@ void TakeItemArea::RefreshCurrentGiver(IItemTaker& taker) {
   }
   IItemGiver* found = nullptr;
   _desiredItem.Reset();
+  DropExpiredGivers();
   for (size_t i = 0; i < _itemGivers.size(); ++i) {
     IItemGiver* giver = _itemGivers[i].get();
     if (!giver) continue;

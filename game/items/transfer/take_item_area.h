@@ -57,13 +57,15 @@ class TakeItemArea : public engine::Component {
  private:
   IItemTaker* Taker() const { return _itemTaker.get(); }
   bool IsListed(const Givers::GiverRef& giver) const;
+  // A giver whose component died while listed yields nothing; its entry goes here.
+  void DropExpiredGivers();
   void RefreshCurrentGiver(IItemTaker& taker);
   void CollectingStep(IItemTaker& taker);
 
   bool _isCollecting = false;
   float _takeCoolDown = 0.f;
   float _takeTimer = 0.f;
-  // Entries whose giver component died are skipped and dropped at the next frame update.
+  // Entries whose giver component died are skipped, and dropped at the next choice of giver or addition.
   std::vector<Givers::GiverRef> _itemGivers;
   Givers::GiverRef _currentGiver;
   engine::Ref<Item> _desiredItem;

@@ -12,8 +12,10 @@ ItemSlot* FindFreeSlot(const ItemSlots& slots) {
 
 ItemSlot* FindSlotOf(const ItemSlots& slots, const Items::Item* item) {
   if (!item) return nullptr;
+  // A live item's handle is its identity: comparing handles spares resolving every slot's item.
+  const engine::Handle wanted = item->handle();
   for (const engine::Ref<ItemSlot>& ref : slots)
-    if (ItemSlot* s = ref.get(); s && s->Item == item) return s;
+    if (ItemSlot* s = ref.get(); s && s->Item.handle() == wanted) return s;
   return nullptr;
 }
 

@@ -115,22 +115,36 @@ TEST_F(MoverLifetimeTest, FlightsEndOnTheirOwnAndSeveralRunAtOnce) {
 }
 
 TEST_F(MoverLifetimeTest, AnItemDestroyedInFlightEndsItsFlightWithNothingToAdd) {
-  for (const MoverKind& k : kKinds) {
-    SCOPED_TRACE(k.name);
-    ItemMover* mover = k.make(*this, 0.5f);
-    engine::Ref<Item> item = Registered("Doomed", Vector3(5, 0, 0));
-    engine::Transform* slot = MakeSlot(Vector3(0, 1, 0));
-    int added = 0;
-    auto c = collection->ItemAddedEvent.Connect([&](Item*) { ++added; });
-    mover->Move(item.get(), slot);
-    Step(5);
-    item->Dispose();
-    Step();
-    EXPECT_FALSE(item);
-    Step(40);
-    EXPECT_EQ(mover->FlightCount(), 0u);
-    EXPECT_EQ(collection->Count(), 0);
-    EXPECT_EQ(added, 0);
+  // The object may outlive the item: a flight must watch the item itself, not only its object.
+  for (const bool wholeObject : {true, false}) {
+    for (const MoverKind& k : kKinds) {
+      SCOPED_TRACE(std::string(k.name) + (wholeObject ? ", whole object destroyed" : ", item component destroyed"));
+      ItemMover* mover = k.make(*this, 0.5f);
+      engine::Ref<Item> item = Registered("Doomed", Vector3(5, 0, 0));
+      engine::GameObject* object = item->gameObject();
+      engine::Transform* slot = MakeSlot(Vector3(0, 1, 0));
+      int added = 0;
+      auto c = collection->ItemAddedEvent.Connect([&](Item*) { ++added; });
+      mover->Move(item.get(), slot);
+      Step(5);
+      if (wholeObject)
+        item->Dispose();
+      else
+        world->Destroy(item.get());
+      Step();
+      EXPECT_FALSE(item);
+      const Vector3 left = wholeObject ? Vector3(0) : object->transform().position();
+      Step(40);
+      EXPECT_EQ(mover->FlightCount(), 0u);
+      EXPECT_EQ(collection->Count(), 0);
+      EXPECT_EQ(added, 0);
+      if (!wholeObject) {
+        EXPECT_EQ(object->transform().position(), left) << "the object stays where the flight left it";
+        if (k.flies) EXPECT_EQ(object->transform().parent(), nullptr) << "and is never put into the slot";
+        world->Destroy(object);
+        Step();
+      }
+    }
   }
 }
 
